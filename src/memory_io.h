@@ -1,0 +1,57 @@
+// Sources and sinks in memory, for driving conversions in-process.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "byte_io.h"
+
+namespace polyxy {
+
+// Serves `data`, at most `chunk` bytes per read (0: all that fits), so that
+// block boundaries can fall anywhere. With `fail_after` set, the first
+// `fail_after` bytes are served and every read after them fails.
+class memory_source final : public byte_source {
+public:
+    static constexpr std::size_t never = static_cast<std::size_t>(-1);
+
+    explicit memory_source(std::string_view data, std::size_t chunk = 0,
+                           std::size_t fail_after = never);
+
+    long read(unsigned char* buffer, std::size_t capacity) override;
+    int close() override;
+
+    bool closed() const { return closed_; }
+
+    int close_result = 0;  // what close() returns
+
+private:
+    std::string_view data_;
+    std::size_t chunk_;
+    std::size_t fail_after_;
+    std::size_t offset_ = 0;
+    bool closed_ = false;
+};
+
+// Collects everything written. With `fail_writes`, every write fails and
+// nothing is kept.
+class memory_sink final : public byte_sink {
+public:
+    explicit memory_sink(bool fail_writes = false) : fail_writes_(fail_writes) {}
+
+    bool write(const unsigned char* data, std::size_t size) override;
+    int close() override;
+
+    const std::string& text() const { return text_; }
+    bool closed() const { return closed_; }
+
+    int close_result = 0;  // what close() returns
+
+private:
+    std::string text_;
+    bool fail_writes_;
+    bool closed_ = false;
+};
+
+}  // namespace polyxy

@@ -1,0 +1,182 @@
+#include "plot_output.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "hpgl_input.h"
+
+namespace polyxy {
+
+namespace {
+
+constexpr std::string_view line_end = "\r\n";
+constexpr std::string_view break_line = "1e307 1e307\r\n";
+
+// "-32768 -32768" and the line end.
+constexpr std::size_t longest_vertex_line = 6 + 1 + 6 + line_end.size();
+
+// A label with no ETX among this many characters is skipped to its terminator.
+constexpr int longest_label = 256;
+
+void flush_output()
+{
+    if (xytabfile.length != 0 && !xytabfile.write_failed) {
+        xytabfile.write_failed = !xytabfile.sink->write(xytabfile.block, xytabfile.length);
+    }
+    xytabfile.length = 0;
+}
+
+char* put_int16(char* at, std::int16_t value)
+{
+    return std::to_chars(at, at + 6, value).ptr;
+}
+
+std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
+}
+
+// Moves the pen to a parameter pair, as a position or as an offset.
+void move_pen(std::int16_t x, std::int16_t y)
+{
+    if (pen.relative != 0) {
+        pen.x = wrapping_add(pen.x, x);
+        pen.y = wrapping_add(pen.y, y);
+    } else {
+        pen.x = x;
+        pen.y = y;
+    }
+}
+
+void write_pen_vertex()
+{
+    write_vertex(pen.x, pen.y);
+}
+
+}  // namespace
+
+int close_output()
+{
+    flush_output();
+    const int closed = xytabfile.sink->close();
+    return (closed != 0 || xytabfile.write_failed) ? 1 : 0;
+}
+
+void write_vertex(std::int16_t x, std::int16_t y)
+{
+    if (output_stream::block_size - xytabfile.length < longest_vertex_line) {
+        flush_output();
+    }
+    char* const start = reinterpret_cast<char*>(xytabfile.block + xytabfile.length);
+    char* at = put_int16(start, x);
+    *at++ = ' ';
+    at = put_int16(at, y);
+    std::memcpy(at, line_end.data(), line_end.size());
+    at += line_end.size();
+    xytabfile.length += static_cast<std::size_t>(at - start);
+}
+
+void write_break()
+{
+    if (output_stream::block_size - xytabfile.length < break_line.size()) {
+        flush_output();
+    }
+    std::memcpy(xytabfile.block + xytabfile.length, break_line.data(), break_line.size());
+    xytabfile.length += break_line.size();
+}
+
+// Pen moves to each pair; a vertex is written for each while the pen draws.
+void PA_comm()
+{
+    pen.relative = 0;
+    ++seemsHPGL;
+    if (pen.state == PEN_JUST_DOWN) {
+        pen.state = PEN_DRAWING;
+    }
+    while (peek_at_arg_list()) {
+        set_point(xval, yval);
+        pen.x = xval;
+        pen.y = yval;
+        if (pen.state == PEN_DRAWING) {
+            write_pen_vertex();
+        }
+    }
+}
+
+// Each pair is an offset from the current position, wrapping at 16 bits.
+void PR_comm()
+{
+    ++seemsHPGL;
+    if (pen.state == PEN_JUST_DOWN) {
+        pen.state = PEN_DRAWING;
+    }
+    pen.relative = 1;
+    while (peek_at_arg_list()) {
+        set_point(xval, yval);
+        pen.x = wrapping_add(pen.x, xval);
+        pen.y = wrapping_add(pen.y, yval);
+        if (pen.state != PEN_UP) {
+            write_pen_vertex();
+        }
+    }
+}
+
+// Ends the stroke. A pen lowered and lifted without moving leaves its vertex
+// twice, so that the stroke still has two ends. Moves with the pen up write
+// nothing. Not a plot instruction for the not-HPGL test.
+void PU_comm()
+{
+    if (pen.state == PEN_JUST_DOWN) {
+        write_pen_vertex();
+    }
+    if (pen.state != PEN_UP) {
+        write_break();
+    }
+    pen.state = PEN_UP;
+    while (peek_at_arg_list()) {
+        set_point(xval, yval);
+        move_pen(xval, yval);
+    }
+}
+
+// Starts a stroke at the current position, whatever the state (so a PD while
+// drawing repeats the vertex), then draws to each pair.
+void PD_comm()
+{
+    ++seemsHPGL;
+    write_pen_vertex();
+    pen.state = PEN_JUST_DOWN;
+    while (peek_at_arg_list()) {
+        set_point(xval, yval);
+        pen.state = PEN_DRAWING;
+        move_pen(xval, yval);
+        write_pen_vertex();
+    }
+}
+
+// Label text is free text: it is read raw, so its letters are never taken for
+// instructions, up to ETX. A label with no ETX in its first 256 characters is
+// passed over to the next terminator instead.
+void rip_off_label()
+{
+    char c = '\0';
+    for (int taken = 0; taken < longest_label && c != ETX; ++taken) {
+        c = get_char(raw_mode);
+    }
+    if (c != ETX) {
+        get_chars_until_new_inst();
+    }
+}
+
+// Each parameter is one value; a terminator after a value does not end the list.
+void set_color()
+{
+    pen.color = 0;
+    while (peek_at_arg_list()) {
+        pick_out_val(xstring, xval);
+        pen.color = xval;
+    }
+}
+
+}  // namespace polyxy

@@ -1,0 +1,47 @@
+// Turning pen motion into the vertex file, and the instructions that are read
+// but leave no trace in it (labels, pen selection).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion_state.h"
+
+namespace polyxy {
+
+// The output side of a conversion: lines are gathered in a block and handed to
+// the sink when it fills and at the close. A failed write is remembered, not
+// retried; the close reports it.
+struct output_stream {
+    static constexpr std::size_t block_size = 128 * 1024;
+
+    byte_sink* sink;
+    std::size_t length;
+    bool write_failed;
+    unsigned char block[block_size];
+};
+
+// Writes out what is gathered, then closes the sink. Returns 0 only when every
+// write of the run and the close itself succeeded.
+int close_output();
+
+// Writes one vertex line: "x y" and CR LF.
+void write_vertex(std::int16_t x, std::int16_t y);
+
+// Writes the break line that ends a stroke.
+void write_break();
+
+// Handlers of the pen instructions. Each is entered just after its mnemonic
+// and returns once its parameter list has ended.
+void PA_comm();
+void PR_comm();
+void PU_comm();
+void PD_comm();
+
+// Handler of LB: consumes the label text, up to ETX.
+void rip_off_label();
+
+// Handler of SP: records the last pen number given, 0 when none is.
+void set_color();
+
+}  // namespace polyxy

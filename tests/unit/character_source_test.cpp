@@ -1,0 +1,161 @@
+// The character source: request counting and the not-HPGL verdict, blank
+// skipping, block boundaries, and how a run ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hpgl_input.h"
+#include "instruction_loop.h"
+#include "support.h"
+
+namespace polyxy::testing {
+namespace {
+
+const std::string not_hpgl = "Input file drawing.plt is not HPGL.\n";
+
+std::string repeat(std::string_view piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+struct verdict_case {
+    const char* what;
+    std::string input;
+    bool rejected;
+};
+
+TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
+{
+    const verdict_case cases[] = {
+        {"159 digits: end of input first", repeat("1", 159), false},
+        {"160 digits", repeat("1", 160), true},
+        {"158 digits, PA in time", repeat("1", 158) + "PA;", false},
+        {"159 digits, PA too late", repeat("1", 159) + "PA;", true},
+        {"a run of blanks is one request", "\r\n" + repeat("1\r\n \t", 158) + "PA;", false},
+        {"and so is the blank run before the next", repeat("1\r\n", 159) + "PA;", true},
+        {"label bytes count one each", "LB" + repeat("x", 155) + "\x03PA;", false},
+        {"one label byte more", "LB" + repeat("x", 156) + "\x03PA;", true},
+        // P U, '1' peeked and read again, ',', '2', 'P' read and pushed back
+        // by the token and by the peek, then P A: 10 requests after the digits.
+        {"a pushed-back character costs a request again", repeat("1", 150) + "PU1,2PA;", false},
+        {"one digit more", repeat("1", 151) + "PU1,2PA;", true},
+        {"PU is not a plot instruction", "PU;" + repeat("1", 160), true},
+        {"nor are SP and DT", "SP1;DT;" + repeat("1", 160), true},
+        {"once a plot instruction is met, never", "PR;" + repeat("1", 100000), false},
+    };
+    for (const auto& c : cases) {
+        const run_result r = convert_text(c.input);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.messages, c.rejected ? not_hpgl : "") << c.what;
+        EXPECT_EQ(r.output, "") << c.what;
+        // The rejection leaves the streams to the caller; end of input closes both.
+        EXPECT_EQ(r.input_closed, !c.rejected) << c.what;
+        EXPECT_EQ(r.output_closed, !c.rejected) << c.what;
+    }
+}
+
+TEST(CharacterSource, EmptyInputGivesEmptyOutputAndClosesBoth)
+{
+    const run_result r = convert_text("");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.messages, "");
+    EXPECT_TRUE(r.input_closed);
+    EXPECT_TRUE(r.output_closed);
+}
+
+TEST(CharacterSource, SkipsBlanksAndNulsButReturnsThemRaw)
+{
+    // NULs and line ends between the letters of a mnemonic are passed over; in
+    // a token a NUL ends it and a carriage return is part of it.
+    EXPECT_EQ(convert_text(std::string("P\0\r\n D1\0"
+                                       "2;PA7,\r;",
+                                       17))
+                  .output,
+              "0 0\r\n1 2\r\n7 0\r\n");
+    // 0x1A is an ordinary byte, not an end of file.
+    EXPECT_EQ(convert_text("\x1aPD10,20;\x1aPA30,30;").output, "0 0\r\n10 20\r\n30 30\r\n");
+    // 0x80 and above are neither letters nor digits.
+    EXPECT_EQ(convert_text("\xd0\xc1PD\xb1;PA1,2;").output, "0 0\r\n1 2\r\n");
+}
+
+TEST(CharacterSource, BlockBoundariesChangeNothing)
+{
+    const std::string input = "IN;SP1;PU100,200;PD 300 , 400,-500,600;PU;LBtext\x03"
+                              "PR10,10;PD;PR-20,5\r\n,7,\r\n8;PU;PA" +
+                              repeat("7", 70) + ",1;PD1,,2;PU;SP;pd5,5";
+    const run_result whole = convert_text(input);
+    ASSERT_NE(whole.output, "");
+    for (std::size_t chunk : {1U, 2U, 3U, 5U, 64U}) {
+        const run_result pieces = convert_text(input, chunk);
+        EXPECT_EQ(pieces.output, whole.output) << "chunk " << chunk;
+        EXPECT_EQ(pieces.messages, whole.messages) << "chunk " << chunk;
+    }
+}
+
+TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)
+{
+    const std::string input = "PD10,20;PA30,40;PA50,60;";
+    memory_source source(input, 4, 16);  // fails after "PD10,20;PA30,40;"
+    memory_sink output;
+    memory_sink messages;
+    message_sink = &messages;
+    EXPECT_EQ(convert(source, output, "drawing.plt"), 1);
+    message_sink = nullptr;
+    EXPECT_EQ(output.text(), "0 0\r\n10 20\r\n30 40\r\n");
+    EXPECT_EQ(messages.text(), "Trouble in get_char reading hpglfile file\n");
+    EXPECT_TRUE(source.closed());
+    EXPECT_TRUE(output.closed());
+}
+
+struct close_case {
+    const char* what;
+    int input_close;
+    int output_close;
+    bool writes_fail;
+    std::string expected;
+};
+
+TEST(CharacterSource, ChecksBothClosesAndReportsALostWriteOnce)
+{
+    const std::string input_msg = "Trouble in get_char closing hpglfile file\n";
+    const std::string output_msg = "Trouble in get_char closing xytabfile file\n";
+    const close_case cases[] = {
+        {"all well", 0, 0, false, ""},
+        {"input close fails", -1, 0, false, input_msg},
+        {"output close fails", 0, -1, false, output_msg},
+        {"both fail, in order", -1, -1, false, input_msg + output_msg},
+        {"a write fails, the close does not", 0, 0, true, output_msg},
+        {"a write and the close fail", 0, -1, true, output_msg},
+    };
+    for (const auto& c : cases) {
+        memory_source source("PD1,1;");
+        source.close_result = c.input_close;
+        memory_sink output(c.writes_fail);
+        output.close_result = c.output_close;
+        memory_sink messages;
+        message_sink = &messages;
+        EXPECT_EQ(convert(source, output, "drawing.plt"), 1) << c.what;
+        message_sink = nullptr;
+        EXPECT_EQ(messages.text(), c.expected) << c.what;
+        EXPECT_TRUE(source.closed() && output.closed()) << c.what;
+    }
+}
+
+TEST(CharacterSource, NothingWrittenNothingLost)
+{
+    memory_source source("PA1,1;PU2,2;");
+    memory_sink output(true);
+    memory_sink messages;
+    message_sink = &messages;
+    convert(source, output, "drawing.plt");
+    message_sink = nullptr;
+    EXPECT_EQ(messages.text(), "");
+}
+
+}  // namespace
+}  // namespace polyxy::testing

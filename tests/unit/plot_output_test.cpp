@@ -1,0 +1,109 @@
+// The pen state machine and the vertex file it writes; labels and pen
+// selection, which write nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conversion_state.h"
+#include "support.h"
+
+namespace polyxy::testing {
+namespace {
+
+using namespace std::string_literals;
+
+struct drawing_case {
+    std::string input;
+    std::string output;
+};
+
+void expect_outputs(const drawing_case* begin, const drawing_case* end)
+{
+    for (const drawing_case* c = begin; c != end; ++c) {
+        EXPECT_EQ(convert_text(c->input).output, c->output) << '"' << c->input << '"';
+    }
+}
+
+TEST(PenMotion, StrokesVerticesAndBreaks)
+{
+    const std::string B(BREAK);
+    const drawing_case cases[] = {
+        {"PU;PA100,100;PD;PA200,100,200,200;PU;", "100 100\r\n200 100\r\n200 200\r\n" + B},
+        {"PD100,0;", "0 0\r\n100 0\r\n"},
+        {"PA50,50;PD;PU;", "50 50\r\n50 50\r\n" + B},
+        {"PA50,50;PD;PA;PU;", "50 50\r\n" + B},
+        {"PA50,50;PD;PR;PU;", "50 50\r\n" + B},
+        {"PD;PD;", "0 0\r\n0 0\r\n"},
+        {"PD1,1;PD2,2;PU;PU;", "0 0\r\n1 1\r\n1 1\r\n2 2\r\n" + B},
+        {"PR10,10;PD10,0;", "10 10\r\n20 10\r\n"},
+        {"PR10,10;PD;PR5,-20,-5,0;PU;", "10 10\r\n15 -10\r\n10 -10\r\n" + B},
+        {"PA5,5;PU10,10;PD;", "10 10\r\n"},
+        {"PA5,5;PR;PU10,10;PD;", "15 15\r\n"},
+        {"PA32767,-32768;PD;PR1,-1;", "32767 -32768\r\n-32768 32767\r\n"},
+        {"PU;PU1,1;", ""},
+        {"PA1,2,3,4;PR5,6;PA-7,8;", ""},
+        {"PD;PU;PD;PU;", "0 0\r\n0 0\r\n" + B + "0 0\r\n0 0\r\n" + B},
+        // Input ending inside a parameter writes nothing for it.
+        {"PD10,20", "0 0\r\n"},
+        {"PD10,20\r", "0 0\r\n"},
+        {"PD10,20\n", "0 0\r\n10 20\r\n"},
+        {"PD10,20;", "0 0\r\n10 20\r\n"},
+    };
+    expect_outputs(std::begin(cases), std::end(cases));
+}
+
+TEST(PenMotion, WritesEveryLineInFullAcrossOutputBlocks)
+{
+    // Enough vertices to fill several output blocks, with the widest lines.
+    std::string input = "PD";
+    std::string expected = "0 0\r\n";
+    for (int i = 0; i < 40000; ++i) {
+        input += i % 2 != 0 ? "-32768,-32768," : "32767,-1,";
+        expected += i % 2 != 0 ? "-32768 -32768\r\n" : "32767 -1\r\n";
+    }
+    input += "0,0;PU;";
+    expected += "0 0\r\n" + std::string(BREAK);
+    EXPECT_EQ(convert_text(input).output, expected);
+}
+
+TEST(Labels, LabelTextIsNeverReadAsInstructions)
+{
+    // Labels this long need a plot instruction before them, or the input would
+    // be rejected as not HPGL.
+    const std::string label_256 = "PA;LB" + std::string(255, 'x') + "\x03";
+    const drawing_case cases[] = {
+        {"LBPA10,10\x03PD;", "0 0\r\n"},
+        {"LBline one\r\nPD1,1;\nline two\x03PD;", "0 0\r\n"},
+        {"LB\0PD;\x03PD;"s, "0 0\r\n"},
+        // 256 characters with the ETX last: the label ends there.
+        {label_256 + "PD;", "0 0\r\n"},
+        // No ETX in 256 characters: skipped on to the next terminator, so a ';'
+        // in the rest of the text ends the label early.
+        {"PA;LB" + std::string(256, 'x') + "PD5,5\x03PD;", "0 0\r\n"},
+        {"PA;LB" + std::string(300, 'x') + ";PD;", "0 0\r\n"},
+        {"PA;LB" + std::string(300, 'x') + "PD;PD;", "0 0\r\n"},
+    };
+    expect_outputs(std::begin(cases), std::end(cases));
+}
+
+TEST(Labels, SelectPenRecordsTheLastValue)
+{
+    const struct {
+        const char* input;
+        int color;
+        const char* messages;
+    } cases[] = {
+        {"SP1;", 1, ""},   {"SP;", 0, ""},         {"SP1,2;", 2, ""},
+        {"SP1;2;", 2, ""}, {"SP1,;", 1, ""},       {"SP3;SP;", 0, ""},
+        {"SP-2;", -2, ""}, {"SP70000;", 4464, ""}, {"SP+4;", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const run_result r = convert_text(c.input);
+        EXPECT_EQ(pen.color, c.color) << c.input;
+        EXPECT_EQ(r.messages, c.messages) << c.input;
+        EXPECT_EQ(r.output, "") << c.input;
+    }
+}
+
+}  // namespace
+}  // namespace polyxy::testing
