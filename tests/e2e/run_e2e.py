@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""End-to-end tests: run the built polyxy on files in a scratch folder and check
+the exact bytes written, the messages after the banner, and the exit status.
+
+    run_e2e.py --polyxy PATH [--runner CMD] [--group NAME] [--corpus DIR]
+
+--runner prefixes every command (e.g. "wine" for a Windows build). A failing
+case prints the command, a hex dump of its input, and what differed.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+FIXTURES = HERE / "fixtures"
+EXAMPLES = HERE.parent.parent / "examples"
+
+USAGE = b"Usage: polyxy [plotfile] [xytabfile]\n"
+BANNER = re.compile(rb"\A<[^\n]*polyxy[^\n]*1\.0[^\n]*>\n\n")
+VERTEX_LINE = re.compile(rb"(?:-?[1-9][0-9]*|0) (?:-?[1-9][0-9]*|0)\r\n|1e307 1e307\r\n")
+
+CASES = []
+
+
+def case(group, posix_only=False, windows_only=False):
+    def register(function):
+        CASES.append((group, function.__name__, posix_only, windows_only, function))
+        return function
+    return register
+
+
+class Failure(Exception):
+    pass
+
+
+class Context:
+    def __init__(self, command_prefix, folder, windows):
+        self.prefix = command_prefix
+        self.folder = Path(folder)
+        self.windows = windows
+
+    def path(self, name):
+        return self.folder / name
+
+    def write(self, name, data):
+        target = self.path(name)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        target.write_bytes(data)
+        return target
+
+    def run(self, *words, timeout=60):
+        command = self.prefix + list(words)
+        try:
+            done = subprocess.run(command, cwd=self.folder, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"timed out after {timeout} s: {shlex.join(command)}")
+        self.last_command = shlex.join(command)
+        if not BANNER.match(done.stderr):
+            raise Failure(f"no banner in {done.stderr[:200]!r}")
+        messages = BANNER.sub(b"", done.stderr, count=1)
+        return done.returncode, messages, done.stdout
+
+    def expect(self, words, status, messages=b"", inputs=()):
+        got_status, got_messages, stdout = self.run(*words)
+        problems = []
+        if got_status != status:
+            problems.append(f"status {got_status}, expected {status}")
+        if got_messages != messages:
+            problems.append(f"messages {got_messages!r}, expected {messages!r}")
+        if stdout:
+            problems.append(f"wrote to standard output: {stdout[:200]!r}")
+        if problems:
+            raise Failure(describe(self.last_command, inputs, problems))
+
+
+def hexdump(data, limit=256):
+    lines = []
+    for offset in range(0, min(len(data), limit), 16):
+        chunk = data[offset:offset + 16]
+        text = "".join(chr(b) if 32 <= b < 127 else "." for b in chunk)
+        lines.append(f"  {offset:08x}  {chunk.hex(' '):<47}  {text}")
+    if len(data) > limit:
+        lines.append(f"  ... {len(data)} bytes in all")
+    return "\n".join(lines)
+
+
+def describe(command, inputs, problems):
+    text = [f"command: {command}"]
+    for name, data in inputs:
+        text.append(f"input {name}:\n{hexdump(data)}")
+    text.extend(problems)
+    return "\n".join(text)
+
+
+def expect_file(ctx, name, expected, inputs=()):
+    target = ctx.path(name)
+    if not target.exists():
+        raise Failure(describe(ctx.last_command, inputs, [f"{name} was not written"]))
+    got = target.read_bytes()
+    if got != expected:
+        raise Failure(describe(ctx.last_command, inputs, [
+            f"{name} differs:\n  got      {got[:300]!r}\n  expected {expected[:300]!r}"]))
+
+
+def expect_absent(ctx, *names):
+    present = [n for n in names if ctx.path(n).exists()]
+    if present:
+        raise Failure(f"{ctx.last_command}: should not exist: {present}")
+
+
+DRAWING = b"PU10,20;PD30,40,-50,60;PU;"
+DRAWN = b"10 20\r\n30 40\r\n-50 60\r\n1e307 1e307\r\n"
+
+
+# --- Golden pairs: each fixture NAME.plt with its NAME.xyt and NAME.err ---
+
+@case("conversion")
+def golden_fixtures(ctx):
+    pairs = sorted(FIXTURES.glob("*.plt")) + [EXAMPLES / "house.plt"]
+    for source in pairs:
+        data = source.read_bytes()
+        shutil.copy(source, ctx.path(source.name))
+        messages = source.with_suffix(".err")
+        ctx.expect([source.name], 1, messages.read_bytes() if messages.exists() else b"",
+                   inputs=[(source.name, data)])
+        expect_file(ctx, source.stem + ".xyt", source.with_suffix(".xyt").read_bytes(),
+                    inputs=[(source.name, data)])
+
+
+@case("conversion", posix_only=True)
+def every_truncation_gives_a_prefix(ctx):
+    # Streaming: whatever is converted before the input ends stays as it is.
+    data = (FIXTURES / "features.plt").read_bytes()
+    whole = (FIXTURES / "features.xyt").read_bytes()
+    for length in range(len(data) + 1):
+        ctx.write("cut.plt", data[:length])
+        status, _, _ = ctx.run("cut.plt")
+        got = ctx.path("cut.xyt").read_bytes()
+        if status != 1 or not whole.startswith(got):
+            raise Failure(describe(ctx.last_command, [("cut.plt", data[:length])],
+                                   [f"status {status}, output {got!r} is not a prefix"]))
+
+
+# --- The command line and the file names ---
+
+@case("command_line")
+def wrong_word_counts(ctx):
+    ctx.expect([], 1, USAGE)
+    ctx.expect(["a", "b", "c"], 4, USAGE)
+    # The count is the status, but never more than 255: 256 would read as 0.
+    ctx.expect([f"w{i}" for i in range(255)], 255, USAGE)
+    ctx.expect([f"w{i}" for i in range(254)], 255, USAGE)
+
+
+@case("command_line")
+def default_extensions_and_derived_names(ctx):
+    rows = [
+        # (words, input file, output file)
+        (["drawing"], "drawing.plt", "drawing.xyt"),
+        (["drawing.hgl"], "drawing.hgl", "drawing.xyt"),
+        (["a.b.plt"], "a.b.plt", "a.xyt"),
+        (["sub.d/draw"], "sub.d/draw", "sub.d/draw.xyt"),
+        (["../up/a.plt"], "../up/a.plt", "../up/a.xyt"),
+        (["two", "out"], "two.plt", "out.xyt"),
+        (["two", "out.txt"], "two.plt", "out.txt"),
+    ]
+    if ctx.windows:
+        rows += [
+            (["..\\win\\a.plt"], "../win/a.plt", "../win/a.xyt"),
+            (["sub.e\\draw"], "sub.e/draw", "sub.e/draw.xyt"),
+        ]
+    ctx.folder = ctx.path("work")
+    for words, source, target in rows:
+        ctx.write(source, DRAWING)
+        ctx.expect(words, 1, inputs=[(source, DRAWING)])
+        expect_file(ctx, target, DRAWN)
+
+
+@case("command_line", windows_only=True)
+def drive_letter_names_derive_beside_the_input(ctx):
+    ctx.write("d.e/a.b.plt", DRAWING)
+    # Wine maps the drive Z: to the root of the file system.
+    windows_path = "Z:" + str(ctx.path("d.e")).replace("/", "\\") + "\\a.b.plt"
+    ctx.expect([windows_path], 1)
+    expect_file(ctx, "d.e/a.xyt", DRAWN)
+
+
+@case("command_line")
+def missing_input_touches_no_output(ctx):
+    ctx.expect(["drawing"], 1, b"Input file drawing.plt does not exist.\n" + USAGE)
+    ctx.expect(["gone.hgl", "out"], 1, b"Input file gone.hgl does not exist.\n" + USAGE)
+    expect_absent(ctx, "drawing.xyt", "out.xyt")
+
+
+@case("command_line")
+def input_that_is_a_folder(ctx):
+    ctx.path("plots.d").mkdir()
+    ctx.expect(["plots.d"], 1, b"Input file plots.d does not exist.\n" + USAGE)
+    expect_absent(ctx, "plots.xyt")
+
+
+@case("command_line")
+def output_that_cannot_be_opened(ctx):
+    ctx.write("box.plt", DRAWING)
+    ctx.path("box.xyt").mkdir()
+    ctx.expect(["box.plt"], 1,
+               b"Error opening output file box.xyt.\nYour disk may be full.\n" + USAGE)
+    ctx.expect(["box.plt", "nowhere/out.xyt"], 1,
+               b"Error opening output file nowhere/out.xyt.\n" + USAGE)
+    ctx.expect(["box.plt", "box.xyt"], 1, b"Error opening output file box.xyt.\n" + USAGE)
+    expect_absent(ctx, "nowhere")
+
+
+@case("command_line")
+def output_that_is_the_input_is_refused(ctx):
+    rows = [
+        (["drawing.xyt"], "drawing.xyt", "drawing.xyt"),
+        (["same.plt", "same.plt"], "same.plt", "same.plt"),
+    ]
+    if not ctx.windows:
+        os.link(ctx.write("hard.plt", DRAWING), ctx.path("hard-link.xyt"))
+        os.symlink("soft.plt", ctx.path("soft-link.xyt"))
+        rows += [(["hard.plt", "hard-link.xyt"], "hard.plt", "hard-link.xyt"),
+                 (["soft.plt", "soft-link.xyt"], "soft.plt", "soft-link.xyt")]
+    for words, source, target in rows:
+        ctx.write(source, DRAWING)
+        ctx.expect(words, 1, f"Output file {target} is the input file.\n".encode() + USAGE)
+        expect_file(ctx, source, DRAWING)
+
+
+@case("command_line")
+def existing_output_is_replaced(ctx):
+    ctx.write("drawing.plt", DRAWING)
+    ctx.write("drawing.xyt", b"x" * 10000)
+    ctx.expect(["drawing.plt"], 1)
+    expect_file(ctx, "drawing.xyt", DRAWN)
+
+
+# --- Faults ---
+
+@case("faults", posix_only=True)
+def full_device_reports_the_lost_write_once(ctx):
+    os.symlink("/dev/full", ctx.path("out.xyt"))
+    ctx.write("out.plt", DRAWING)
+    ctx.expect(["out.plt"], 1, b"Trouble in get_char closing xytabfile file\n")
+    # Nothing to write, nothing lost.
+    ctx.write("out.plt", b"PA10,10;PU20,20;")
+    ctx.expect(["out.plt"], 1)
+
+
+@case("large", posix_only=True)
+def input_larger_than_4_gib(ctx):
+    # Sparse: a stroke, a NUL gap past 4 GiB, another stroke. NULs are blanks
+    # between instructions, so the pen path runs on across the gap.
+    source = ctx.path("huge.plt")
+    head, tail = b"PA1,2;PD3,4;", b"PD5,6;PU;PA-7,8;PD;"
+    with open(source, "wb") as f:
+        f.write(head)
+        f.seek((4 << 30) + 12345)
+        f.write(tail)
+    ctx.expect(["huge.plt"], 1)
+    expect_file(ctx, "huge.xyt", b"1 2\r\n3 4\r\n3 4\r\n5 6\r\n1e307 1e307\r\n-7 8\r\n")
+
+
+# --- Real drawings ---
+
+@case("corpus")
+def corpus_converts_without_crash_or_hang(ctx):
+    if ctx.corpus is None:
+        print("  corpus folder not found: nothing to convert")
+        return
+    known = re.compile(rb"(Can't get numeric argument\n|String buffer space exceeded\n|"
+                       rb"Input file [^\n]* is not HPGL\.\n)*\Z")
+    for drawing in sorted(ctx.corpus.iterdir()):
+        if drawing.name == "SOURCES.md":
+            continue
+        shutil.copy(drawing, ctx.path("in.plt"))
+        status, messages, _ = ctx.run("in.plt", "out.xyt", timeout=60)
+        output = ctx.path("out.xyt").read_bytes()
+        bad = VERTEX_LINE.sub(b"", output)
+        if status != 1 or bad or not known.match(messages):
+            raise Failure(f"{drawing.name}: status {status}, messages {messages[:200]!r}, "
+                          f"lines that are neither vertex nor break: {bad[:200]!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--polyxy", required=True)
+    parser.add_argument("--runner", default="")
+    parser.add_argument("--group", action="append")
+    parser.add_argument("--corpus")
+    args = parser.parse_args()
+
+    prefix = shlex.split(args.runner) + [str(Path(args.polyxy).resolve())]
+    windows = args.polyxy.lower().endswith(".exe")
+    corpus = Path(args.corpus) if args.corpus and Path(args.corpus).is_dir() else None
+    passed = failed = skipped = 0
+    for group, name, posix_only, windows_only, function in CASES:
+        if args.group and group not in args.group:
+            continue
+        if (posix_only and windows) or (windows_only and not windows):
+            skipped += 1
+            continue
+        with tempfile.TemporaryDirectory(prefix="polyxy-e2e-") as folder:
+            ctx = Context(prefix, folder, windows)
+            ctx.corpus = corpus
+            try:
+                function(ctx)
+            except Exception as failure:  # a broken case fails alone
+                failed += 1
+                print(f"FAIL {group}.{name}\n{failure}\n")
+                continue
+        passed += 1
+        print(f"ok   {group}.{name}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
