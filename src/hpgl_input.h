@@ -14,7 +14,7 @@ namespace polyxy {
 // this is always possible, because a character is only ever pushed back right
 // after it was read, and a new block is read only when the next one is asked for.
 struct input_stream {
-    static constexpr std::size_t block_size = 128 * 1024;
+    static constexpr std::size_t block_size = std::size_t{128} * 1024;
 
     byte_source* source;
     const unsigned char* next;

@@ -13,7 +13,7 @@ namespace polyxy {
 // the sink when it fills and at the close. A failed write is remembered, not
 // retried; the close reports it.
 struct output_stream {
-    static constexpr std::size_t block_size = 128 * 1024;
+    static constexpr std::size_t block_size = std::size_t{128} * 1024;
 
     byte_sink* sink;
     std::size_t length;

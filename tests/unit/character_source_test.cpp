@@ -11,7 +11,9 @@
 namespace polyxy::testing {
 namespace {
 
-const std::string not_hpgl = "Input file drawing.plt is not HPGL.\n";
+using namespace std::string_literals;
+
+constexpr std::string_view not_hpgl = "Input file drawing.plt is not HPGL.\n";
 
 std::string repeat(std::string_view piece, int times)
 {
@@ -72,9 +74,8 @@ TEST(CharacterSource, SkipsBlanksAndNulsButReturnsThemRaw)
 {
     // NULs and line ends between the letters of a mnemonic are passed over; in
     // a token a NUL ends it and a carriage return is part of it.
-    EXPECT_EQ(convert_text(std::string("P\0\r\n D1\0"
-                                       "2;PA7,\r;",
-                                       17))
+    EXPECT_EQ(convert_text("P\0\r\n D1\0"
+                           "2;PA7,\r;"s)
                   .output,
               "0 0\r\n1 2\r\n7 0\r\n");
     // 0x1A is an ordinary byte, not an end of file.

@@ -14,8 +14,8 @@ namespace {
 using namespace std::string_literals;
 using pairs = std::vector<std::pair<int, int>>;
 
-const std::string empty_msg = "Can't get numeric argument\n";
-const std::string long_msg = "String buffer space exceeded\n";
+constexpr const char* empty_msg = "Can't get numeric argument\n";
+constexpr const char* long_msg = "String buffer space exceeded\n";
 
 struct list_case {
     std::string input;
