@@ -40,6 +40,7 @@ void reset_conversion_state(byte_source& input, byte_sink& output, const char* i
     hpglfile.source = &input;
     hpglfile.next = hpglfile.block;
     hpglfile.end = hpglfile.block;
+    hpglfile.block[0] = '\0';
     xytabfile.sink = &output;
     xytabfile.length = 0;
     xytabfile.write_failed = false;

@@ -21,16 +21,6 @@ enum token_class : std::uint8_t {
     TOKEN_SPACE = 3,   // a value separator; see get_value
 };
 
-constexpr bool is_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-constexpr bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 constexpr std::array<std::uint8_t, 256> token_classes = [] {
     std::array<std::uint8_t, 256> table{};
     for (int c = 0; c < 256; ++c) {
@@ -133,6 +123,7 @@ void refill_input()
     if (got > 0) {
         hpglfile.next = hpglfile.block;
         hpglfile.end = hpglfile.block + got;
+        hpglfile.block[got] = '\0';
         return;
     }
     if (got < 0) {
@@ -174,7 +165,7 @@ void get_chars_until_new_inst()
     }
 }
 
-bool peek_at_arg_list()
+bool peek_at_arg_list_by_request()
 {
     const char c = get_char(skipping_mode);
     if (is_terminator(c)) {
@@ -224,7 +215,7 @@ void get_value(char* buffer)
     buffer[length] = '\0';
 }
 
-void pick_out_val(char* buffer, std::int16_t& value)
+void pick_out_val_by_request(char* buffer, std::int16_t& value)
 {
     buffer[0] = '\0';
     get_value(buffer);
@@ -234,12 +225,6 @@ void pick_out_val(char* buffer, std::int16_t& value)
         return;
     }
     value = token_number(buffer);
-}
-
-void set_point(std::int16_t& x, std::int16_t& y)
-{
-    pick_out_val(xstring, x);
-    pick_out_val(ystring, y);
 }
 
 }  // namespace polyxy

@@ -1,6 +1,6 @@
 #include "plot_output.h"
 
-#include <charconv>
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -13,9 +13,6 @@ namespace {
 constexpr std::string_view line_end = "\r\n";
 constexpr std::string_view break_line = "1e307 1e307\r\n";
 
-// "-32768 -32768" and the line end.
-constexpr std::size_t longest_vertex_line = 6 + 1 + 6 + line_end.size();
-
 // A label with no ETX among this many characters is skipped to its terminator.
 constexpr int longest_label = 256;
 
@@ -27,9 +24,74 @@ void flush_output()
     xytabfile.length = 0;
 }
 
+// The text of a 16-bit value as a vertex line has it, with its length in the
+// last byte. Eight bytes, so that one fixed-size copy moves a whole number.
+struct decimal_text {
+    char digits[7];
+    std::uint8_t length;
+};
+
+// Every 16-bit value's text, made at compile time: 512 KiB in the program
+// file, of which a run only reads the pages its coordinates fall in. Turning a
+// coordinate into text is then one load and one store.
+constexpr auto decimal_texts = [] {
+    std::array<decimal_text, 65536> table{};
+    for (int value = -32768; value <= 32767; ++value) {
+        decimal_text& entry = table[static_cast<std::uint16_t>(value)];
+        char reversed[6] = {};
+        int magnitude = value < 0 ? -value : value;
+        int count = 0;
+        do {
+            reversed[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        int length = 0;
+        if (value < 0) {
+            entry.digits[length++] = '-';
+        }
+        while (count != 0) {
+            entry.digits[length++] = reversed[--count];
+        }
+        entry.length = static_cast<std::uint8_t>(length);
+    }
+    return table;
+}();
+
+// Writes the text of `value` at `at`, and 8 bytes in all; returns the end of the text.
 char* put_int16(char* at, std::int16_t value)
 {
-    return std::to_chars(at, at + 6, value).ptr;
+    const decimal_text& text = decimal_texts[static_cast<std::uint16_t>(value)];
+    std::memcpy(at, &text, sizeof text);
+    return at + text.length;
+}
+
+// Room a vertex line needs in the block: "-32768 -32768", the line end, and
+// what put_int16 writes past the end of the second number.
+constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + line_end.size();
+
+// Writes one vertex line: "x y" and CR LF.
+[[gnu::always_inline]] inline void write_vertex(std::int16_t x, std::int16_t y)
+{
+    if (output_stream::block_size - xytabfile.length < vertex_line_room) {
+        flush_output();
+    }
+    char* const start = reinterpret_cast<char*>(xytabfile.block + xytabfile.length);
+    char* at = put_int16(start, x);
+    *at++ = ' ';
+    at = put_int16(at, y);
+    std::memcpy(at, line_end.data(), line_end.size());
+    at += line_end.size();
+    xytabfile.length += static_cast<std::size_t>(at - start);
+}
+
+// Writes the break line that ends a stroke.
+void write_break()
+{
+    if (output_stream::block_size - xytabfile.length < break_line.size()) {
+        flush_output();
+    }
+    std::memcpy(xytabfile.block + xytabfile.length, break_line.data(), break_line.size());
+    xytabfile.length += break_line.size();
 }
 
 std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
@@ -49,7 +111,7 @@ void move_pen(std::int16_t x, std::int16_t y)
     }
 }
 
-void write_pen_vertex()
+[[gnu::always_inline]] inline void write_pen_vertex()
 {
     write_vertex(pen.x, pen.y);
 }
@@ -61,29 +123,6 @@ int close_output()
     flush_output();
     const int closed = xytabfile.sink->close();
     return (closed != 0 || xytabfile.write_failed) ? 1 : 0;
-}
-
-void write_vertex(std::int16_t x, std::int16_t y)
-{
-    if (output_stream::block_size - xytabfile.length < longest_vertex_line) {
-        flush_output();
-    }
-    char* const start = reinterpret_cast<char*>(xytabfile.block + xytabfile.length);
-    char* at = put_int16(start, x);
-    *at++ = ' ';
-    at = put_int16(at, y);
-    std::memcpy(at, line_end.data(), line_end.size());
-    at += line_end.size();
-    xytabfile.length += static_cast<std::size_t>(at - start);
-}
-
-void write_break()
-{
-    if (output_stream::block_size - xytabfile.length < break_line.size()) {
-        flush_output();
-    }
-    std::memcpy(xytabfile.block + xytabfile.length, break_line.data(), break_line.size());
-    xytabfile.length += break_line.size();
 }
 
 // Pen moves to each pair; a vertex is written for each while the pen draws.

@@ -25,12 +25,6 @@ struct output_stream {
 // write of the run and the close itself succeeded.
 int close_output();
 
-// Writes one vertex line: "x y" and CR LF.
-void write_vertex(std::int16_t x, std::int16_t y);
-
-// Writes the break line that ends a stroke.
-void write_break();
-
 // Handlers of the pen instructions. Each is entered just after its mnemonic
 // and returns once its parameter list has ended.
 void PA_comm();
