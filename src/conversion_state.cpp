@@ -44,6 +44,7 @@ void reset_conversion_state(byte_source& input, byte_sink& output, const char* i
     xytabfile.sink = &output;
     xytabfile.length = 0;
     xytabfile.write_failed = false;
+    prepare_vertex_writer();
     pen = pen_record{0, 0, PEN_UP, 0, 0};
     xstring[0] = '\0';
     ystring[0] = '\0';

@@ -119,7 +119,7 @@ void count_request()
 
 void refill_input()
 {
-    const long got = hpglfile.source->read(hpglfile.block, sizeof hpglfile.block);
+    const long got = hpglfile.source->read(hpglfile.block, input_stream::block_size);
     if (got > 0) {
         hpglfile.next = hpglfile.block;
         hpglfile.end = hpglfile.block + got;

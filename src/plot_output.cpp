@@ -31,31 +31,10 @@ struct decimal_text {
     std::uint8_t length;
 };
 
-// Every 16-bit value's text, made at compile time: 512 KiB in the program
-// file, of which a run only reads the pages its coordinates fall in. Turning a
-// coordinate into text is then one load and one store.
-constexpr auto decimal_texts = [] {
-    std::array<decimal_text, 65536> table{};
-    for (int value = -32768; value <= 32767; ++value) {
-        decimal_text& entry = table[static_cast<std::uint16_t>(value)];
-        char reversed[6] = {};
-        int magnitude = value < 0 ? -value : value;
-        int count = 0;
-        do {
-            reversed[count++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude != 0);
-        int length = 0;
-        if (value < 0) {
-            entry.digits[length++] = '-';
-        }
-        while (count != 0) {
-            entry.digits[length++] = reversed[--count];
-        }
-        entry.length = static_cast<std::uint8_t>(length);
-    }
-    return table;
-}();
+// Every 16-bit value's text, indexed by the value's 16 bits, so that turning
+// a coordinate into text is one load and one store. 512 KiB, filled once per
+// process by prepare_vertex_writer().
+std::array<decimal_text, 65536> decimal_texts;
 
 // Writes the text of `value` at `at`, and 8 bytes in all; returns the end of the text.
 char* put_int16(char* at, std::int16_t value)
@@ -117,6 +96,43 @@ void move_pen(std::int16_t x, std::int16_t y)
 }
 
 }  // namespace
+
+void prepare_vertex_writer()
+{
+    static bool prepared = false;
+    if (prepared) {
+        return;
+    }
+    // A decimal counter runs from 0 to 32768, giving each magnitude its
+    // positive and its negative text without a division.
+    char counter[5] = {'0'};
+    int digits = 1;
+    for (int magnitude = 0; magnitude <= 32768; ++magnitude) {
+        if (magnitude <= 32767) {
+            decimal_text& positive = decimal_texts[static_cast<std::uint16_t>(magnitude)];
+            std::memcpy(positive.digits, counter, static_cast<std::size_t>(digits));
+            positive.length = static_cast<std::uint8_t>(digits);
+        }
+        if (magnitude != 0) {
+            decimal_text& negative = decimal_texts[static_cast<std::uint16_t>(-magnitude)];
+            negative.digits[0] = '-';
+            std::memcpy(negative.digits + 1, counter, static_cast<std::size_t>(digits));
+            negative.length = static_cast<std::uint8_t>(digits + 1);
+        }
+        int at = digits - 1;
+        while (at >= 0 && counter[at] == '9') {
+            counter[at--] = '0';
+        }
+        if (at >= 0) {
+            ++counter[at];
+        } else {
+            std::memmove(counter + 1, counter, static_cast<std::size_t>(digits));
+            counter[0] = '1';
+            ++digits;
+        }
+    }
+    prepared = true;
+}
 
 int close_output()
 {

@@ -21,6 +21,10 @@ struct output_stream {
     unsigned char block[block_size];
 };
 
+// Makes the tables the vertex writer uses; once per process is enough, and
+// every conversion does it before it starts.
+void prepare_vertex_writer();
+
 // Writes out what is gathered, then closes the sink. Returns 0 only when every
 // write of the run and the close itself succeeded.
 int close_output();

@@ -2,6 +2,7 @@
 // selection, which write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "conversion_state.h"
@@ -64,6 +65,24 @@ TEST(PenMotion, WritesEveryLineInFullAcrossOutputBlocks)
     input += "0,0;PU;";
     expected += "0 0\r\n" + std::string(BREAK);
     EXPECT_EQ(convert_text(input).output, expected);
+}
+
+TEST(PenMotion, EverySixteenBitValueIsWrittenInPlainDecimal)
+{
+    // Relative steps of 1 from -32768 visit every value once and wrap to -32768.
+    std::string input = "PA-32768,0;PD;PR";
+    std::string expected = "-32768 0\r\n";
+    for (int step = 1; step <= 65536; ++step) {
+        input += step == 1 ? "1,0" : ",1,0";
+        expected += std::to_string(step % 65536 - 32768) + " 0\r\n";
+    }
+    input += ";";
+    const std::string output = convert_text(input).output;
+    // Compared from the first difference on: a diff of the whole would be slow.
+    const auto differ =
+        std::mismatch(output.begin(), output.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(differ.first - output.begin());
+    EXPECT_EQ(output.substr(at, 40), expected.substr(at, 40)) << "at byte " << at;
 }
 
 TEST(Labels, LabelTextIsNeverReadAsInstructions)
