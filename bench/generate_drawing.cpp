@@ -119,7 +119,7 @@ long long parse_size(const char* word)
     if (unit == "K" || unit == "k") {
         size *= 1024;
     } else if (unit == "M" || unit == "m") {
-        size *= 1024 * 1024;
+        size *= 1024LL * 1024;
     } else if (!unit.empty()) {
         return -1;
     }
@@ -141,7 +141,8 @@ int main(int argc, char** argv)
     out.text() = "IN;SP1;\r\n";
     long long written = 0;
     while (written < size) {
-        while (out.text().size() < 60000 && written + static_cast<long long>(out.text().size()) < size) {
+        while (out.text().size() < 60000 &&
+               written + static_cast<long long>(out.text().size()) < size) {
             out.add_element();
         }
         if (std::fwrite(out.text().data(), 1, out.text().size(), stdout) != out.text().size()) {

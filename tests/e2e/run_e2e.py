@@ -2,7 +2,8 @@
 """End-to-end tests: run the built polyxy on files in a scratch folder and check
 the exact bytes written, the messages after the banner, and the exit status.
 
-    run_e2e.py --polyxy PATH [--runner CMD] [--group NAME] [--corpus DIR]
+    run_e2e.py --polyxy PATH [--xyt2svg PATH] [--runner CMD] [--group NAME]
+               [--corpus DIR] [--reference PATH]
 
 --runner prefixes every command (e.g. "wine" for a Windows build). A failing
 case prints the command, a hex dump of its input, and what differed.
@@ -16,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -45,6 +47,9 @@ class Context:
         self.prefix = command_prefix
         self.folder = Path(folder)
         self.windows = windows
+        self.xyt2svg = None
+        self.corpus = None
+        self.reference = None
 
     def path(self, name):
         return self.folder / name
@@ -289,11 +294,98 @@ def corpus_converts_without_crash_or_hang(ctx):
         if status != 1 or bad or not known.match(messages):
             raise Failure(f"{drawing.name}: status {status}, messages {messages[:200]!r}, "
                           f"lines that are neither vertex nor break: {bad[:200]!r}")
+        if ctx.reference:
+            # Another build of polyxy (the native one, for a Windows build)
+            # must write the same bytes and say the same.
+            done = subprocess.run(ctx.reference + ["in.plt", "same.xyt"], cwd=ctx.folder,
+                                  capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+            if (done.returncode, BANNER.sub(b"", done.stderr, count=1)) != (status, messages) \
+                    or ctx.path("same.xyt").read_bytes() != output:
+                raise Failure(f"{drawing.name}: the reference build converts it otherwise")
+        if ctx.xyt2svg:
+            draw(ctx, "out.xyt", "out.svg")
+            strokes = output.count(b"1e307 1e307\r\n") + (0 if output.endswith(b"1e307 1e307\r\n") else 1)
+            if output and len(polylines(ctx.path("out.svg"))) != strokes:
+                raise Failure(f"{drawing.name}: the picture does not have {strokes} strokes")
+
+
+# --- xyt2svg ---
+
+def draw(ctx, *words, status=0, message=b""):
+    done = subprocess.run(ctx.xyt2svg + list(words), cwd=ctx.folder, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=60)
+    # Its messages are text: a Windows build ends them in CR LF.
+    if done.returncode != status or done.stderr.replace(b"\r\n", b"\n") != message:
+        raise Failure(f"xyt2svg {shlex.join(words)}: status {done.returncode}, expected "
+                      f"{status}; messages {done.stderr!r}, expected {message!r}")
+
+
+def polylines(svg_path):
+    """The points of each polyline of a well-formed SVG file, as (x, y) pairs."""
+    root = ElementTree.parse(svg_path).getroot()
+    if root.tag != "{http://www.w3.org/2000/svg}svg":
+        raise Failure(f"{svg_path.name}: the root element is {root.tag}")
+    found = []
+    for line in root.iter("{http://www.w3.org/2000/svg}polyline"):
+        found.append([tuple(int(n) for n in p.split(",")) for p in line.get("points").split()])
+    return found
+
+
+@case("xyt2svg")
+def draws_the_sample_as_committed(ctx):
+    shutil.copy(EXAMPLES / "house.xyt", ctx.path("house.xyt"))
+    draw(ctx, "house.xyt")
+    expect_file(ctx, "house.svg", (EXAMPLES / "house.svg").read_bytes())
+    if len(polylines(ctx.path("house.svg"))) != 5:
+        raise Failure("the house should have 5 strokes")
+
+
+@case("xyt2svg")
+def strokes_with_the_y_axis_up_in_a_fitted_box(ctx):
+    ctx.write("v.xyt", b"0 0\r\n1000 0\r\n1000 500\r\n1e307 1e307\r\n"
+                       b"-200 300\n1e307 1e307\n1e307 1e307\n7 8\r\n")
+    draw(ctx, "v.xyt", "picture.svg")
+    lines = polylines(ctx.path("picture.svg"))
+    expected = [[(0, 0), (1000, 0), (1000, -500)], [(-200, -300), (-200, -300)], [(7, -8), (7, -8)]]
+    if lines != expected:
+        raise Failure(f"polylines {lines}, expected {expected}")
+    root = ElementTree.parse(ctx.path("picture.svg")).getroot()
+    left, top, width, height = (int(n) for n in root.get("viewBox").split())
+    if not (left < -200 and top < -500 and left + width > 1000 and top + height > 0):
+        raise Failure(f"viewBox {root.get('viewBox')} does not hold the drawing")
+    if width > 1200 + 200 or height > 500 + 200:
+        raise Failure(f"viewBox {root.get('viewBox')} is not fitted to the drawing")
+
+
+@case("xyt2svg")
+def an_empty_vertex_file_is_an_empty_picture(ctx):
+    ctx.write("empty.xyt", b"")
+    draw(ctx, "empty.xyt")
+    if polylines(ctx.path("empty.svg")) != []:
+        raise Failure("an empty vertex file should draw nothing")
+
+
+@case("xyt2svg")
+def bad_lines_are_reported_and_nothing_is_written(ctx):
+    rows = [
+        (b"1 2\r\nfoo\r\n", 2, 'expected "x y" or "1e307 1e307"'),
+        (b"1 2\r\n3 4\r\n40000 1\r\n", 3, 'expected "x y" or "1e307 1e307"'),
+        (b"1 2\r\n\r\n", 2, 'expected "x y" or "1e307 1e307"'),
+        (b"1 2\r\n+3 4\r\n", 2, 'expected "x y" or "1e307 1e307"'),
+        (b"1 2\r\n3 4", 2, "the last line has no line end"),
+    ]
+    for data, line, reason in rows:
+        ctx.write("bad.xyt", data)
+        draw(ctx, "bad.xyt", status=1, message=f"xyt2svg: bad.xyt:{line}: {reason}\n".encode())
+        expect_absent(ctx, "bad.svg")
+    draw(ctx, "missing.xyt", status=1, message=b"xyt2svg: cannot read missing.xyt\n")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--polyxy", required=True)
+    parser.add_argument("--xyt2svg")
+    parser.add_argument("--reference", help="another polyxy that must convert the corpus alike")
     parser.add_argument("--runner", default="")
     parser.add_argument("--group", action="append")
     parser.add_argument("--corpus")
@@ -312,6 +404,11 @@ def main():
         with tempfile.TemporaryDirectory(prefix="polyxy-e2e-") as folder:
             ctx = Context(prefix, folder, windows)
             ctx.corpus = corpus
+            ctx.reference = [str(Path(args.reference).resolve())] if args.reference else None
+            if args.xyt2svg:
+                ctx.xyt2svg = shlex.split(args.runner) + [str(Path(args.xyt2svg).resolve())]
+            elif group == "xyt2svg":
+                continue
             try:
                 function(ctx)
             except Exception as failure:  # a broken case fails alone

@@ -1,0 +1,15 @@
+// Drawing strokes as an SVG document.
+#pragma once
+
+#include <string>
+
+#include "vertex_file.h"
+
+namespace xyt2svg {
+
+// The whole SVG document: one polyline a stroke, the y axis pointing up as on
+// a plotter, the view box fitted around the drawing with a small margin, and
+// a stroke width of a fraction of the drawing's size.
+std::string svg_document(const drawing& picture);
+
+}  // namespace xyt2svg
