@@ -132,7 +132,7 @@ def golden_fixtures(ctx):
     pairs = sorted(FIXTURES.glob("*.plt")) + [EXAMPLES / "house.plt"]
     for source in pairs:
         data = source.read_bytes()
-        shutil.copy(source, ctx.path(source.name))
+        shutil.copyfile(source, ctx.path(source.name))
         messages = source.with_suffix(".err")
         ctx.expect([source.name], 1, messages.read_bytes() if messages.exists() else b"",
                    inputs=[(source.name, data)])
@@ -287,7 +287,7 @@ def corpus_converts_without_crash_or_hang(ctx):
     for drawing in sorted(ctx.corpus.iterdir()):
         if drawing.name == "SOURCES.md":
             continue
-        shutil.copy(drawing, ctx.path("in.plt"))
+        shutil.copyfile(drawing, ctx.path("in.plt"))
         status, messages, _ = ctx.run("in.plt", "out.xyt", timeout=60)
         output = ctx.path("out.xyt").read_bytes()
         bad = VERTEX_LINE.sub(b"", output)
@@ -333,7 +333,7 @@ def polylines(svg_path):
 
 @case("xyt2svg")
 def draws_the_sample_as_committed(ctx):
-    shutil.copy(EXAMPLES / "house.xyt", ctx.path("house.xyt"))
+    shutil.copyfile(EXAMPLES / "house.xyt", ctx.path("house.xyt"))
     draw(ctx, "house.xyt")
     expect_file(ctx, "house.svg", (EXAMPLES / "house.svg").read_bytes())
     if len(polylines(ctx.path("house.svg"))) != 5:
