@@ -273,6 +273,14 @@ def input_larger_than_4_gib(ctx):
         f.write(tail)
     ctx.expect(["huge.plt"], 1)
     expect_file(ctx, "huge.xyt", b"1 2\r\n3 4\r\n3 4\r\n5 6\r\n1e307 1e307\r\n-7 8\r\n")
+    # Bounded memory, measured by GNU time where the machine has it.
+    if Path("/usr/bin/time").exists():
+        report = ctx.path("time.txt")
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report)] + ctx.prefix + ["huge.plt"],
+                       cwd=ctx.folder, capture_output=True, check=False)
+        peak_kib = int(report.read_text().split()[-1])
+        if peak_kib > 16 * 1024:
+            raise Failure(f"peak resident memory {peak_kib} KiB on a 4 GiB input")
 
 
 # --- Real drawings ---
