@@ -37,6 +37,9 @@ private:
     std::uint64_t state_;
 };
 
+// Plotter coordinates of up to five digits, the way drawings use them.
+constexpr int max_coordinate = 32000;
+
 class drawing {
 public:
     explicit drawing(std::uint64_t seed) : random_(seed) {}
@@ -55,40 +58,46 @@ public:
         number(y);
     }
 
-    // Plotter coordinates of up to five digits, the way drawings use them.
-    int coordinate() { return random_.between(0, 32000); }
+    // A point with both coordinates from `low` to `high`. x is drawn first, in
+    // a statement of its own: the order in which function arguments are
+    // evaluated differs between compilers, and the drawing must not.
+    void random_point(int low, int high)
+    {
+        const int x = random_.between(low, high);
+        const int y = random_.between(low, high);
+        point(x, y);
+    }
+
+    // `count` random points, separated by commas.
+    void random_points(int count, int low, int high)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (i != 0) {
+                text_ += ',';
+            }
+            random_point(low, high);
+        }
+    }
 
     void add_element()
     {
         const int kind = random_.between(1, 100);
         if (kind <= 75) {
             text_ += "PU";
-            point(coordinate(), coordinate());
+            random_point(0, max_coordinate);
             text_ += ";PD";
-            const int points = random_.between(2, 12);
-            for (int i = 0; i < points; ++i) {
-                if (i != 0) {
-                    text_ += ',';
-                }
-                point(coordinate(), coordinate());
-            }
+            random_points(random_.between(2, 12), 0, max_coordinate);
             text_ += ";";
         } else if (kind <= 85) {
             text_ += "PA";
-            point(coordinate(), coordinate());
+            random_point(0, max_coordinate);
             text_ += ";";
         } else if (kind <= 93) {
             // A relative stroke; PA afterwards so later moves are positions again.
             text_ += "PU;PA";
-            point(coordinate(), coordinate());
+            random_point(0, max_coordinate);
             text_ += ";PD;PR";
-            const int offsets = random_.between(2, 8);
-            for (int i = 0; i < offsets; ++i) {
-                if (i != 0) {
-                    text_ += ',';
-                }
-                point(random_.between(-999, 999), random_.between(-999, 999));
-            }
+            random_points(random_.between(2, 8), -999, 999);
             text_ += ";PU;PA;";
         } else if (kind <= 97) {
             text_ += "LBPart ";
