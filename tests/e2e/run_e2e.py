@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
@@ -409,6 +410,7 @@ def main():
         if (posix_only and windows) or (windows_only and not windows):
             skipped += 1
             continue
+        started = time.monotonic()
         with tempfile.TemporaryDirectory(prefix="polyxy-e2e-") as folder:
             ctx = Context(prefix, folder, windows)
             ctx.corpus = corpus
@@ -424,7 +426,7 @@ def main():
                 print(f"FAIL {group}.{name}\n{failure}\n")
                 continue
         passed += 1
-        print(f"ok   {group}.{name}")
+        print(f"ok   {group}.{name} ({time.monotonic() - started:.1f} s)")
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed or not passed else 0
 
