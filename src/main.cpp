@@ -20,6 +20,7 @@ int main(int argc, char** argv)
 {
     using namespace polyxy;
 
+    keep_standard_streams_apart();
     error_stream_sink messages;
     message_sink = &messages;
     write_message("<polyxy 1.0: HPGL plotter drawing to vertex file>\n\n");

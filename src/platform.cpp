@@ -115,6 +115,14 @@ bool empty_file(int fd)
 
 void use_binary_error_stream() {}
 
+void reopen_if_closed(int fd)
+{
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+        // Takes the lowest free number, which is `fd`.
+        (void)::open("/dev/null", O_RDWR);
+    }
+}
+
 #endif
 
 bool write_all(int fd, const unsigned char* data, std::size_t size)
@@ -187,6 +195,13 @@ error_stream_sink::error_stream_sink()
 bool error_stream_sink::write(const unsigned char* data, std::size_t size)
 {
     return write_all(2, data, size);
+}
+
+void keep_standard_streams_apart()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        reopen_if_closed(fd);
+    }
 }
 
 int open_input(const char* name)

@@ -46,6 +46,11 @@ public:
     int close() override { return 0; }
 };
 
+// Reopens a closed standard input, output or error stream on the null device,
+// so that no file opened later gets its number and receives what was meant for
+// it: with the error stream closed, messages would go into the vertex file.
+void keep_standard_streams_apart();
+
 // Opens the input for reading in binary. Returns the descriptor, or -1 when it
 // cannot be opened or is a folder.
 int open_input(const char* name);

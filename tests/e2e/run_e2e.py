@@ -51,6 +51,7 @@ class Context:
         self.xyt2svg = None
         self.corpus = None
         self.reference = None
+        self.last_command = ""
 
     def path(self, name):
         return self.folder / name
@@ -260,6 +261,21 @@ def full_device_reports_the_lost_write_once(ctx):
     # Nothing to write, nothing lost.
     ctx.write("out.plt", b"PA10,10;PU20,20;")
     ctx.expect(["out.plt"], 1)
+
+
+@case("faults", posix_only=True)
+def messages_never_reach_the_output_when_standard_streams_are_closed(ctx):
+    # With descriptors 1 and 2 closed, the input would get number 1 and the
+    # output number 2, where the message about the empty parameter goes.
+    ctx.write("gap.plt", b"PD1,,2;")
+    done = subprocess.run(ctx.prefix + ["gap.plt"], cwd=ctx.folder, timeout=60,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL,
+                          preexec_fn=lambda: [os.close(fd) for fd in (1, 2)])
+    ctx.last_command = "polyxy gap.plt, with descriptors 1 and 2 closed"
+    if done.returncode != 1:
+        raise Failure(f"{ctx.last_command}: status {done.returncode}")
+    expect_file(ctx, "gap.xyt", b"0 0\r\n1 0\r\n")
 
 
 @case("large", posix_only=True)
