@@ -69,6 +69,9 @@ void use_binary_error_stream()
     ::_setmode(2, _O_BINARY);
 }
 
+// Files opened later get numbers above the standard ones here.
+void reopen_if_closed(int /*fd*/) {}
+
 #else
 
 int os_open(const char* name, int flags)
