@@ -8,29 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_state.h"
-#include "instruction_loop.h"
-#include "memory_io.h"
+#include "support.h"
 #include "vertex_file_check.h"
 
 namespace {
 
-struct outcome {
-    int status;
-    std::string output;
-    std::string messages;
-};
-
-outcome convert_bytes(std::string_view input, std::size_t chunk)
-{
-    polyxy::memory_source source(input, chunk);
-    polyxy::memory_sink output;
-    polyxy::memory_sink messages;
-    polyxy::message_sink = &messages;
-    const int status = polyxy::convert(source, output, "fuzz.plt");
-    polyxy::message_sink = nullptr;
-    return {status, output.text(), messages.text()};
-}
+using polyxy::testing::convert_text;
+using polyxy::testing::run_result;
 
 [[noreturn]] void fail(const char* what, const std::string& detail)
 {
@@ -43,7 +27,7 @@ outcome convert_bytes(std::string_view input, std::size_t chunk)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const outcome whole = convert_bytes(input, 0);
+    const run_result whole = convert_text(input);
     if (whole.status != 1) {
         fail("exit status", std::to_string(whole.status));
     }
@@ -53,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The block size follows from the input, so every size gets tried.
     const std::size_t chunk = size == 0 ? 1 : 1 + data[size - 1] % 7;
-    const outcome pieces = convert_bytes(input, chunk);
+    const run_result pieces = convert_text(input, chunk);
     if (pieces.output != whole.output || pieces.messages != whole.messages) {
         fail("reading in blocks changed the result, block size", std::to_string(chunk));
     }

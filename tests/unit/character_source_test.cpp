@@ -5,7 +5,6 @@
 #include <string>
 
 #include "hpgl_input.h"
-#include "instruction_loop.h"
 #include "support.h"
 
 namespace polyxy::testing {
@@ -103,14 +102,12 @@ TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)
     const std::string input = "PD10,20;PA30,40;PA50,60;";
     memory_source source(input, 4, 16);  // fails after "PD10,20;PA30,40;"
     memory_sink output;
-    memory_sink messages;
-    message_sink = &messages;
-    EXPECT_EQ(convert(source, output, "drawing.plt"), 1);
-    message_sink = nullptr;
-    EXPECT_EQ(output.text(), "0 0\r\n10 20\r\n30 40\r\n");
-    EXPECT_EQ(messages.text(), "Trouble in get_char reading hpglfile file\n");
-    EXPECT_TRUE(source.closed());
-    EXPECT_TRUE(output.closed());
+    const run_result r = convert_between(source, output);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "0 0\r\n10 20\r\n30 40\r\n");
+    EXPECT_EQ(r.messages, "Trouble in get_char reading hpglfile file\n");
+    EXPECT_TRUE(r.input_closed);
+    EXPECT_TRUE(r.output_closed);
 }
 
 struct close_case {
@@ -138,12 +135,10 @@ TEST(CharacterSource, ChecksBothClosesAndReportsALostWriteOnce)
         source.close_result = c.input_close;
         memory_sink output(c.writes_fail);
         output.close_result = c.output_close;
-        memory_sink messages;
-        message_sink = &messages;
-        EXPECT_EQ(convert(source, output, "drawing.plt"), 1) << c.what;
-        message_sink = nullptr;
-        EXPECT_EQ(messages.text(), c.expected) << c.what;
-        EXPECT_TRUE(source.closed() && output.closed()) << c.what;
+        const run_result r = convert_between(source, output);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.messages, c.expected) << c.what;
+        EXPECT_TRUE(r.input_closed && r.output_closed) << c.what;
     }
 }
 
@@ -151,11 +146,7 @@ TEST(CharacterSource, NothingWrittenNothingLost)
 {
     memory_source source("PA1,1;PU2,2;");
     memory_sink output(true);
-    memory_sink messages;
-    message_sink = &messages;
-    convert(source, output, "drawing.plt");
-    message_sink = nullptr;
-    EXPECT_EQ(messages.text(), "");
+    EXPECT_EQ(convert_between(source, output).messages, "");
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 
 namespace polyxy::testing {
 
-run_result convert_text(std::string_view input, std::size_t chunk)
+run_result convert_between(memory_source& source, memory_sink& output)
 {
-    memory_source source(input, chunk);
-    memory_sink output;
     memory_sink messages;
     message_sink = &messages;
     run_result result;
@@ -18,6 +16,13 @@ run_result convert_text(std::string_view input, std::size_t chunk)
     result.input_closed = source.closed();
     result.output_closed = output.closed();
     return result;
+}
+
+run_result convert_text(std::string_view input, std::size_t chunk)
+{
+    memory_source source(input, chunk);
+    memory_sink output;
+    return convert_between(source, output);
 }
 
 started_conversion::started_conversion(std::string_view input) : source(input)

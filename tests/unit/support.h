@@ -21,6 +21,10 @@ struct run_result {
 // Converts `input`, served `chunk` bytes per read (0: whole blocks).
 run_result convert_text(std::string_view input, std::size_t chunk = 0);
 
+// Converts from `source` into `output`, which the caller has set up (to fail,
+// say); the result holds the output written and the messages.
+run_result convert_between(memory_source& source, memory_sink& output);
+
 // A conversion over `input` that has been reset but not run, so that single
 // reading routines can be driven on it.
 class started_conversion {
