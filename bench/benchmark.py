@@ -50,6 +50,7 @@ def generate(generator, size, target):
 
 
 def convert(polyxy, source, target):
+    target.unlink(missing_ok=True)  # see copy_with_cat
     elapsed, status = run_timed([str(polyxy), str(source), str(target)])
     if status != 1:
         sys.exit(f"polyxy ended with status {status} on {source}")
@@ -57,6 +58,9 @@ def convert(polyxy, source, target):
 
 
 def copy_with_cat(source, target):
+    # Both commands write a new file: dropping the previous run's pages is
+    # left out of both timings alike.
+    target.unlink(missing_ok=True)
     with open(target, "wb") as out:
         elapsed, status = run_timed(["cat", str(source)], stdout=out)
     if status != 0:

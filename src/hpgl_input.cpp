@@ -134,6 +134,22 @@ void refill_input()
 
 int get_hpgl_command()
 {
+    // Once requests are no longer counted, the usual mnemonic (blanks, then a
+    // letter and the next byte that is not a blank, all in this block) is
+    // taken in place.
+    if (seemsHPGL != 0) {
+        const unsigned char* at = hpglfile.next;
+        while (at != hpglfile.end && is_blank(*at)) {
+            ++at;
+        }
+        hpglfile.next = at;
+        if (hpglfile.end - at >= 2 && is_letter(static_cast<char>(at[0])) && !is_blank(at[1])) {
+            hpglfile.next = at + 2;
+            const char mnemonic[3] = {fold_to_upper(static_cast<char>(at[0])),
+                                      fold_to_upper(static_cast<char>(at[1])), '\0'};
+            return hash(mnemonic);
+        }
+    }
     char first = get_char(skipping_mode);
     while (!is_letter(first) && first != ETB) {
         first = get_char(skipping_mode);

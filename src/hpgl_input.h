@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "conversion_state.h"
 
 namespace polyxy {
@@ -120,17 +124,22 @@ bool peek_at_arg_list_by_request();
 // mnemonic search.
 inline bool peek_at_arg_list()
 {
-    // Once requests are no longer counted, looking at the next byte in place
-    // is what reading it and pushing it back comes to; blanks and the end of
-    // the block take the long way.
-    if (seemsHPGL != 0 && hpglfile.next != hpglfile.end) {
-        const char c = static_cast<char>(*hpglfile.next);
-        if (is_digit(c) || c == '-') {
-            return true;
+    // Once requests are no longer counted, passing over blanks and looking at
+    // the next byte in place is what reading it and pushing it back comes to;
+    // the end of the block takes the long way.
+    if (seemsHPGL != 0) {
+        const unsigned char* at = hpglfile.next;
+        while (at != hpglfile.end && is_blank(*at)) {
+            ++at;
         }
-        if (!is_blank(static_cast<unsigned char>(c))) {
+        hpglfile.next = at;
+        if (at != hpglfile.end) {
+            const char c = static_cast<char>(*at);
+            if (is_digit(c) || c == '-') {
+                return true;
+            }
             if (is_terminator(c)) {
-                ++hpglfile.next;
+                hpglfile.next = at + 1;
             }
             return false;
         }
@@ -144,6 +153,48 @@ void get_value(char* buffer);
 // pick_out_val by get_value, one request per character.
 void pick_out_val_by_request(char* buffer, std::int16_t& value);
 
+// Digits become the byte values 0 to 9; every other byte of the word gets
+// its high bit set. A carry out of a byte only reaches later bytes, so the
+// first flagged byte is exact.
+inline std::uint64_t non_digit_flags(std::uint64_t values)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    return (values | (values + ones * 0x76)) & (ones * 0x80);
+}
+
+// The 8 bytes at `at`, first byte lowest, each with '0' taken away (by
+// exclusive or: digits become 0 to 9).
+inline std::uint64_t digit_values(const unsigned char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word ^ (0x0101010101010101ULL * '0');
+}
+
+// The number written by the first `length` (0 to 7) of `values`, wrapped to
+// 16 bits and negated when `negative`.
+inline std::int16_t plain_number(std::uint64_t values, unsigned length, bool negative)
+{
+    std::uint32_t magnitude = 0;
+    if (length != 0) {
+        // The digits, moved to the top of the word behind leading zeros, are
+        // combined pairwise: 1-digit into 2-digit into 4-digit into 8-digit.
+        std::uint64_t v = values << (8 * (8 - length));
+        v = v * 10 + (v >> 8);
+        v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+             (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+            32;
+        magnitude = static_cast<std::uint32_t>(v);
+    }
+    if (negative) {
+        magnitude = 0U - magnitude;
+    }
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
+}
+
 // The common token, taken in place once requests are no longer counted: an
 // optional '-' and up to seven digits, ended by a comma, a terminator or a
 // letter within the block. Its value is computed as it is scanned, so it is
@@ -154,17 +205,8 @@ inline bool take_plain_number(std::int16_t& value)
     const unsigned char* const start = hpglfile.next;
     const bool negative = *start == '-';
     const unsigned char* const digits = start + (negative ? 1 : 0);
-    std::uint64_t word = 0;
-    std::memcpy(&word, digits, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    // Digits become the byte values 0 to 9; every other byte gets its high
-    // bit set. A carry out of a byte only reaches later bytes, so the first
-    // flagged byte is exact.
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    const std::uint64_t values = word ^ (ones * '0');
-    const std::uint64_t non_digits = (values | (values + ones * 0x76)) & (ones * 0x80);
+    const std::uint64_t values = digit_values(digits);
+    const std::uint64_t non_digits = non_digit_flags(values);
     if (non_digits == 0) {
         return false;
     }
@@ -187,23 +229,106 @@ inline bool take_plain_number(std::int16_t& value)
         hpglfile.next = after;  // the letter starts the next instruction
         break;
     }
-    std::uint32_t magnitude = 0;
-    if (length != 0) {
-        // The digits, moved to the top of the word behind leading zeros, are
-        // combined pairwise: 1-digit into 2-digit into 4-digit into 8-digit.
-        std::uint64_t v = values << (8 * (8 - length));
-        v = v * 10 + (v >> 8);
-        v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-             (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-            32;
-        magnitude = static_cast<std::uint32_t>(v);
-    }
-    if (negative) {
-        magnitude = 0U - magnitude;
-    }
-    value = static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
+    value = plain_number(values, length, negative);
     return true;
 }
+
+#if defined(__SSE2__)
+// Plain pairs are taken out of the block only where it has this many bytes
+// left: the 16 that are classified and the 8-byte reads of digits in them.
+inline constexpr std::ptrdiff_t pair_window = 32;
+
+// Bit i is set where byte i of the 16 at `at` is a digit, in `minus` where it
+// is '-'.
+struct pair_classes {
+    std::uint32_t digits;
+    std::uint32_t minus;
+};
+
+inline pair_classes classify_pair(const unsigned char* at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Adding 0x80 - '0' moves '0' to '9' onto the ten lowest signed byte values.
+    const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
+    const __m128i digits = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + 10)));
+    const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+    return {static_cast<std::uint32_t>(_mm_movemask_epi8(digits)),
+            static_cast<std::uint32_t>(_mm_movemask_epi8(minus))};
+}
+
+// The low 16 bits of the numbers written by two runs of 1 to 7 digits, each
+// given as digit_values() of its first digit, converted side by side.
+inline void two_plain_numbers(std::uint64_t x_values, unsigned x_length, std::uint64_t y_values,
+                              unsigned y_length, std::uint16_t& x, std::uint16_t& y)
+{
+    // Each run moves to the top of its lane behind zeros, so that its last
+    // digit is the lane's last byte; then neighbours combine: bytes into
+    // 2-digit, 16-bit lanes into 4-digit, 32-bit lanes into 8-digit numbers.
+    const __m128i digits =
+        _mm_set_epi64x(static_cast<long long>(y_values << (8 * (8 - y_length))),
+                       static_cast<long long>(x_values << (8 * (8 - x_length))));
+    const __m128i tens = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+        _mm_srli_epi16(digits, 8));
+    const __m128i ten_thousands = _mm_madd_epi16(tens, _mm_set1_epi32(0x00010064));
+    const __m128i whole = _mm_add_epi64(_mm_mul_epu32(ten_thousands, _mm_set1_epi32(10000)),
+                                        _mm_srli_epi64(ten_thousands, 32));
+    x = static_cast<std::uint16_t>(_mm_extract_epi16(whole, 0));
+    y = static_cast<std::uint16_t>(_mm_extract_epi16(whole, 4));
+}
+
+// The common pair at `at`, which has at least pair_window bytes of the block
+// from it on, read as set_point would read it: two plain numbers (an optional
+// '-', one to seven digits) with a comma between them, the second ended like
+// a plain number, all within 16 bytes. Returns where reading goes on after
+// it, or nullptr, having stored nothing, for anything else. Where the pair
+// ends follows from bit masks of one load, not from a chain of byte loads, so
+// that consecutive pairs overlap in the processor.
+inline const unsigned char* plain_pair_at(const unsigned char* at, std::int16_t& x,
+                                          std::int16_t& y)
+{
+    const pair_classes classes = classify_pair(at);
+    // Bits 16 and up are set: a run reaching the end of the 16 bytes seems to
+    // end there, and the byte after it, checked below, turns it away. Shifted
+    // by at most 10, the word is never 0.
+    const std::uint32_t others = ~classes.digits;
+    const unsigned x_sign = classes.minus & 1U;
+    // Never 0, so the count needs no test for it.
+    const auto x_length = static_cast<unsigned>(__builtin_ctz(others >> x_sign));
+    const unsigned x_end = x_sign + x_length;
+    if (x_length - 1U > 6U || at[x_end] != ',') {
+        return nullptr;
+    }
+    const unsigned y_start = x_end + 1;
+    const unsigned y_sign = (classes.minus >> y_start) & 1U;
+    const unsigned y_digits = y_start + y_sign;
+    const auto y_length = static_cast<unsigned>(__builtin_ctz(others >> y_digits));
+    const unsigned char* after = at + y_digits + y_length;
+    if (y_length - 1U > 6U) {
+        return nullptr;
+    }
+    switch (*after) {
+    case ',':
+    case ';':
+    case '\n':
+    case ':':
+    case ETX:
+    case '\0': ++after; break;
+    default:
+        if (!is_letter(static_cast<char>(*after))) {
+            return nullptr;
+        }
+        break;  // the letter starts the next instruction
+    }
+    std::uint16_t x_magnitude = 0;
+    std::uint16_t y_magnitude = 0;
+    two_plain_numbers(digit_values(at + x_sign), x_length, digit_values(at + y_digits), y_length,
+                      x_magnitude, y_magnitude);
+    x = static_cast<std::int16_t>(x_sign != 0 ? static_cast<std::uint16_t>(0U - x_magnitude) : x_magnitude);
+    y = static_cast<std::int16_t>(y_sign != 0 ? static_cast<std::uint16_t>(0U - y_magnitude) : y_magnitude);
+    return after;
+}
+#endif
 
 // Reads one token into `buffer` and stores its number, wrapped to 16 bits, in
 // `value`; an empty token is reported and gives 0.

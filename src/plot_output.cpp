@@ -48,19 +48,25 @@ char* put_int16(char* at, std::int16_t value)
 // what put_int16 writes past the end of the second number.
 constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + line_end.size();
 
-// Writes one vertex line: "x y" and CR LF.
-[[gnu::always_inline]] inline void write_vertex(std::int16_t x, std::int16_t y)
+// Writes one vertex line, "x y" and CR LF, at `start`, which has
+// vertex_line_room bytes; returns its length.
+[[gnu::always_inline]] inline std::size_t put_vertex(unsigned char* start, std::int16_t x,
+                                                     std::int16_t y)
 {
-    if (output_stream::block_size - xytabfile.length < vertex_line_room) {
-        flush_output();
-    }
-    char* const start = reinterpret_cast<char*>(xytabfile.block + xytabfile.length);
-    char* at = put_int16(start, x);
+    char* at = put_int16(reinterpret_cast<char*>(start), x);
     *at++ = ' ';
     at = put_int16(at, y);
     std::memcpy(at, line_end.data(), line_end.size());
     at += line_end.size();
-    xytabfile.length += static_cast<std::size_t>(at - start);
+    return static_cast<std::size_t>(at - reinterpret_cast<char*>(start));
+}
+
+void write_vertex(std::int16_t x, std::int16_t y)
+{
+    if (output_stream::block_size - xytabfile.length < vertex_line_room) {
+        flush_output();
+    }
+    xytabfile.length += put_vertex(xytabfile.block + xytabfile.length, x, y);
 }
 
 // Writes the break line that ends a stroke.
@@ -78,10 +84,11 @@ std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
 }
 
-// Moves the pen to a parameter pair, as a position or as an offset.
-void move_pen(std::int16_t x, std::int16_t y)
+// Moves the pen to a parameter pair, as a position or, when `relative`, as an
+// offset.
+void move_pen(bool relative, std::int16_t x, std::int16_t y)
 {
-    if (pen.relative != 0) {
+    if (relative) {
         pen.x = wrapping_add(pen.x, x);
         pen.y = wrapping_add(pen.y, y);
     } else {
@@ -90,9 +97,75 @@ void move_pen(std::int16_t x, std::int16_t y)
     }
 }
 
-[[gnu::always_inline]] inline void write_pen_vertex()
+void write_pen_vertex()
 {
     write_vertex(pen.x, pen.y);
+}
+
+// trace_pairs for the plain pairs at the read position, taken straight out of
+// the input block: the read position, the pen and the output length stay in
+// registers, since every store into the output block could otherwise change
+// them as far as the compiler knows. Returns whether it took any.
+[[gnu::always_inline]] inline bool trace_plain_pairs(bool relative, bool draws)
+{
+#if defined(__SSE2__)
+    const unsigned char* at = hpglfile.next;
+    const unsigned char* const end = hpglfile.end;
+    std::int16_t x = pen.x;
+    std::int16_t y = pen.y;
+    std::size_t length = xytabfile.length;
+    bool took = false;
+    while (end - at >= pair_window) {
+        std::int16_t x_param = 0;
+        std::int16_t y_param = 0;
+        const unsigned char* const after = plain_pair_at(at, x_param, y_param);
+        if (after == nullptr) {
+            break;
+        }
+        at = after;
+        took = true;
+        x = relative ? wrapping_add(x, x_param) : x_param;
+        y = relative ? wrapping_add(y, y_param) : y_param;
+        if (draws) {
+            if (output_stream::block_size - length < vertex_line_room) {
+                xytabfile.length = length;
+                flush_output();
+                length = xytabfile.length;
+            }
+            length += put_vertex(xytabfile.block + length, x, y);
+        }
+    }
+    hpglfile.next = at;
+    pen.x = x;
+    pen.y = y;
+    xytabfile.length = length;
+    return took;
+#else
+    return false;
+#endif
+}
+
+// Reads a parameter list pair by pair, moving the pen to each pair (by it,
+// when `relative`) and writing a vertex for each when `draws`. Returns
+// whether the list had a pair.
+bool trace_pairs(bool relative, bool draws)
+{
+    const bool plain = seemsHPGL != 0;
+    bool took = false;
+    for (;;) {
+        if (plain && trace_plain_pairs(relative, draws)) {
+            took = true;
+        }
+        if (!peek_at_arg_list()) {
+            return took;
+        }
+        set_point(xval, yval);
+        took = true;
+        move_pen(relative, xval, yval);
+        if (draws) {
+            write_pen_vertex();
+        }
+    }
 }
 
 }  // namespace
@@ -149,14 +222,7 @@ void PA_comm()
     if (pen.state == PEN_JUST_DOWN) {
         pen.state = PEN_DRAWING;
     }
-    while (peek_at_arg_list()) {
-        set_point(xval, yval);
-        pen.x = xval;
-        pen.y = yval;
-        if (pen.state == PEN_DRAWING) {
-            write_pen_vertex();
-        }
-    }
+    trace_pairs(false, pen.state == PEN_DRAWING);
 }
 
 // Each pair is an offset from the current position, wrapping at 16 bits.
@@ -167,14 +233,7 @@ void PR_comm()
         pen.state = PEN_DRAWING;
     }
     pen.relative = 1;
-    while (peek_at_arg_list()) {
-        set_point(xval, yval);
-        pen.x = wrapping_add(pen.x, xval);
-        pen.y = wrapping_add(pen.y, yval);
-        if (pen.state != PEN_UP) {
-            write_pen_vertex();
-        }
-    }
+    trace_pairs(true, pen.state != PEN_UP);
 }
 
 // Ends the stroke. A pen lowered and lifted without moving leaves its vertex
@@ -189,10 +248,7 @@ void PU_comm()
         write_break();
     }
     pen.state = PEN_UP;
-    while (peek_at_arg_list()) {
-        set_point(xval, yval);
-        move_pen(xval, yval);
-    }
+    trace_pairs(pen.relative != 0, false);
 }
 
 // Starts a stroke at the current position, whatever the state (so a PD while
@@ -202,11 +258,8 @@ void PD_comm()
     ++seemsHPGL;
     write_pen_vertex();
     pen.state = PEN_JUST_DOWN;
-    while (peek_at_arg_list()) {
-        set_point(xval, yval);
+    if (trace_pairs(pen.relative != 0, true)) {
         pen.state = PEN_DRAWING;
-        move_pen(xval, yval);
-        write_pen_vertex();
     }
 }
 
