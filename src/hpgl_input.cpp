@@ -41,16 +41,6 @@ token_class class_of(char c)
     return static_cast<token_class>(token_classes[static_cast<unsigned char>(c)]);
 }
 
-char fold_to_upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-constexpr int mnemonic_key(char first, char second)
-{
-    return (static_cast<unsigned char>(first) << 8) | static_cast<unsigned char>(second);
-}
-
 // Ends the run the way every finished conversion ends: both streams closed,
 // each close checked on its own, exit status 1.
 [[noreturn]] void end_of_input()
@@ -132,24 +122,8 @@ void refill_input()
     end_of_input();
 }
 
-int get_hpgl_command()
+int get_hpgl_command_by_request()
 {
-    // Once requests are no longer counted, the usual mnemonic (blanks, then a
-    // letter and the next byte that is not a blank, all in this block) is
-    // taken in place.
-    if (seemsHPGL != 0) {
-        const unsigned char* at = hpglfile.next;
-        while (at != hpglfile.end && is_blank(*at)) {
-            ++at;
-        }
-        hpglfile.next = at;
-        if (hpglfile.end - at >= 2 && is_letter(static_cast<char>(at[0])) && !is_blank(at[1])) {
-            hpglfile.next = at + 2;
-            const char mnemonic[3] = {fold_to_upper(static_cast<char>(at[0])),
-                                      fold_to_upper(static_cast<char>(at[1])), '\0'};
-            return hash(mnemonic);
-        }
-    }
     char first = get_char(skipping_mode);
     while (!is_letter(first) && first != ETB) {
         first = get_char(skipping_mode);
@@ -159,20 +133,6 @@ int get_hpgl_command()
         return CODE_OTHER;
     }
     return hash(mnemonic);
-}
-
-int hash(const char* mnemonic)
-{
-    switch (mnemonic_key(mnemonic[0], mnemonic[1])) {
-    case mnemonic_key('P', 'A'): return CODE_PA;
-    case mnemonic_key('P', 'R'): return CODE_PR;
-    case mnemonic_key('P', 'U'): return CODE_PU;
-    case mnemonic_key('P', 'D'): return CODE_PD;
-    case mnemonic_key('L', 'B'): return CODE_LB;
-    case mnemonic_key('S', 'P'): return CODE_SP;
-    case mnemonic_key('D', 'T'): return CODE_DT;
-    default: return CODE_OTHER;
-    }
 }
 
 void get_chars_until_new_inst()

@@ -2,6 +2,7 @@
 // numeric parameter lists.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +31,7 @@ struct input_stream {
     byte_source* source;
     const unsigned char* next;
     const unsigned char* end;
-    unsigned char block[block_size + number_scan_width];
+    alignas(4096) unsigned char block[block_size + number_scan_width];
 };
 
 // Instruction codes returned by get_hpgl_command.
@@ -107,11 +108,70 @@ inline void push_back_char()
     --hpglfile.next;
 }
 
-// Finds the next two-letter mnemonic and returns its instruction code.
-int get_hpgl_command();
+constexpr char fold_to_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+constexpr int mnemonic_key(char first, char second)
+{
+    return (static_cast<unsigned char>(first) << 8) | static_cast<unsigned char>(second);
+}
 
 // Code of the first two characters of `mnemonic`, CODE_OTHER if unknown.
-int hash(const char* mnemonic);
+constexpr int hash(const char* mnemonic)
+{
+    switch (mnemonic_key(mnemonic[0], mnemonic[1])) {
+    case mnemonic_key('P', 'A'): return CODE_PA;
+    case mnemonic_key('P', 'R'): return CODE_PR;
+    case mnemonic_key('P', 'U'): return CODE_PU;
+    case mnemonic_key('P', 'D'): return CODE_PD;
+    case mnemonic_key('L', 'B'): return CODE_LB;
+    case mnemonic_key('S', 'P'): return CODE_SP;
+    case mnemonic_key('D', 'T'): return CODE_DT;
+    default: return CODE_OTHER;
+    }
+}
+
+// The code of every mnemonic that starts with a letter, as hash() of both
+// characters folded, indexed by the letter's place in the alphabet and the
+// second byte as read.
+inline constexpr auto mnemonic_codes = [] {
+    std::array<std::uint8_t, 26 * 256> codes{};
+    for (int letter = 0; letter < 26; ++letter) {
+        for (int second = 0; second < 256; ++second) {
+            const char mnemonic[3] = {static_cast<char>('A' + letter),
+                                      fold_to_upper(static_cast<char>(second)), '\0'};
+            codes[static_cast<std::size_t>(letter * 256 + second)] =
+                static_cast<std::uint8_t>(hash(mnemonic));
+        }
+    }
+    return codes;
+}();
+
+// get_hpgl_command one request at a time.
+int get_hpgl_command_by_request();
+
+// Finds the next two-letter mnemonic and returns its instruction code.
+inline int get_hpgl_command()
+{
+    // Once requests are no longer counted, the usual mnemonic (blanks, then a
+    // letter and the next byte that is not a blank, all in this block) is
+    // taken in place.
+    if (seemsHPGL != 0) {
+        const unsigned char* at = hpglfile.next;
+        while (at != hpglfile.end && is_blank(*at)) {
+            ++at;
+        }
+        hpglfile.next = at;
+        if (hpglfile.end - at >= 2 && is_letter(static_cast<char>(at[0])) && !is_blank(at[1])) {
+            hpglfile.next = at + 2;
+            const unsigned letter = (at[0] | 0x20U) - 'a';
+            return mnemonic_codes[letter * 256 + at[1]];
+        }
+    }
+    return get_hpgl_command_by_request();
+}
 
 // Passes over the rest of an instruction, up to and including its terminator.
 void get_chars_until_new_inst();
@@ -234,36 +294,51 @@ inline bool take_plain_number(std::int16_t& value)
 }
 
 #if defined(__SSE2__)
-// Plain pairs are taken out of the block only where it has this many bytes
-// left: the 16 that are classified and the 8-byte reads of digits in them.
-inline constexpr std::ptrdiff_t pair_window = 32;
+// Plain pairs are taken out of windows of this many bytes of the block,
+// classified at once.
+inline constexpr std::ptrdiff_t pair_window = 64;
 
-// Bit i is set where byte i of the 16 at `at` is a digit, in `minus` where it
-// is '-'.
-struct pair_classes {
-    std::uint32_t digits;
-    std::uint32_t minus;
+// A pair that starts this far into its window or earlier lies wholly within
+// it, and so do the 8-byte reads of its digits: "-1234567,-1234567" and the
+// byte after it are 18 bytes.
+inline constexpr unsigned last_pair_start = pair_window - 18;
+
+// Bit i is set where byte i of a window is a digit, in `minus` where it is '-'.
+struct window_classes {
+    std::uint64_t digits;
+    std::uint64_t minus;
 };
 
-inline pair_classes classify_pair(const unsigned char* at)
+inline window_classes classify_window(const unsigned char* at)
 {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // Adding 0x80 - '0' moves '0' to '9' onto the ten lowest signed byte values.
-    const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
-    const __m128i digits = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(-128 + 10)));
-    const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(digits)),
-            static_cast<std::uint32_t>(_mm_movemask_epi8(minus))};
+    const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+    const __m128i above_nine = _mm_set1_epi8(static_cast<char>(-128 + 10));
+    const __m128i minus = _mm_set1_epi8('-');
+    window_classes classes{0, 0};
+    for (unsigned part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        const auto digits = static_cast<std::uint16_t>(
+            _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(bytes, shift), above_nine)));
+        const auto minuses =
+            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, minus)));
+        classes.digits |= std::uint64_t{digits} << (16 * part);
+        classes.minus |= std::uint64_t{minuses} << (16 * part);
+    }
+    return classes;
 }
 
-// The low 16 bits of the numbers written by two runs of 1 to 7 digits, each
-// given as digit_values() of its first digit, converted side by side.
-inline void two_plain_numbers(std::uint64_t x_values, unsigned x_length, std::uint64_t y_values,
-                              unsigned y_length, std::uint16_t& x, std::uint16_t& y)
+// The numbers written by two runs of 1 to 7 digits, each given as
+// digit_values() of its first digit and negated when its sign is set,
+// converted side by side and wrapped to 16 bits.
+inline void two_plain_numbers(std::uint64_t x_values, unsigned x_length, unsigned x_sign,
+                              std::uint64_t y_values, unsigned y_length, unsigned y_sign,
+                              std::int16_t& x, std::int16_t& y)
 {
     // Each run moves to the top of its lane behind zeros, so that its last
     // digit is the lane's last byte; then neighbours combine: bytes into
-    // 2-digit, 16-bit lanes into 4-digit, 32-bit lanes into 8-digit numbers.
+    // 2-digit numbers, those into 4-digit ones, and those, with the sign
+    // given as the sign of the weights, into the whole number.
     const __m128i digits =
         _mm_set_epi64x(static_cast<long long>(y_values << (8 * (8 - y_length))),
                        static_cast<long long>(x_values << (8 * (8 - x_length))));
@@ -271,43 +346,51 @@ inline void two_plain_numbers(std::uint64_t x_values, unsigned x_length, std::ui
         _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
         _mm_srli_epi16(digits, 8));
     const __m128i ten_thousands = _mm_madd_epi16(tens, _mm_set1_epi32(0x00010064));
-    const __m128i whole = _mm_add_epi64(_mm_mul_epu32(ten_thousands, _mm_set1_epi32(10000)),
-                                        _mm_srli_epi64(ten_thousands, 32));
-    x = static_cast<std::uint16_t>(_mm_extract_epi16(whole, 0));
-    y = static_cast<std::uint16_t>(_mm_extract_epi16(whole, 4));
+    // Lanes: x's high and low four digits, then y's, in 16 bits each.
+    const __m128i halves = _mm_packs_epi32(ten_thousands, ten_thousands);
+    alignas(16) static constexpr std::int16_t weights[4][8] = {
+        {10000, 1, 10000, 1, 0, 0, 0, 0},
+        {-10000, -1, 10000, 1, 0, 0, 0, 0},
+        {10000, 1, -10000, -1, 0, 0, 0, 0},
+        {-10000, -1, -10000, -1, 0, 0, 0, 0},
+    };
+    const __m128i signed_weights =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(weights[x_sign + 2 * y_sign]));
+    const __m128i whole = _mm_madd_epi16(halves, signed_weights);
+    x = static_cast<std::int16_t>(_mm_extract_epi16(whole, 0));
+    y = static_cast<std::int16_t>(_mm_extract_epi16(whole, 2));
 }
 
-// The common pair at `at`, which has at least pair_window bytes of the block
-// from it on, read as set_point would read it: two plain numbers (an optional
-// '-', one to seven digits) with a comma between them, the second ended like
-// a plain number, all within 16 bytes. Returns where reading goes on after
-// it, or nullptr, having stored nothing, for anything else. Where the pair
-// ends follows from bit masks of one load, not from a chain of byte loads, so
+// The common pair at byte `start` (at most last_pair_start) of the window at
+// `at`, read as set_point would read it: two plain numbers (an optional '-',
+// one to seven digits) with a comma between them, the second ended like a
+// plain number. Returns where reading goes on after it, as an offset into the
+// window, or 0, having stored nothing, for anything else. Where the pair
+// ends follows from the window's masks, not from a chain of byte loads, so
 // that consecutive pairs overlap in the processor.
-inline const unsigned char* plain_pair_at(const unsigned char* at, std::int16_t& x,
-                                          std::int16_t& y)
+inline unsigned plain_pair_in(const unsigned char* at, const window_classes& classes,
+                              unsigned start, std::int16_t& x, std::int16_t& y)
 {
-    const pair_classes classes = classify_pair(at);
-    // Bits 16 and up are set: a run reaching the end of the 16 bytes seems to
-    // end there, and the byte after it, checked below, turns it away. Shifted
-    // by at most 10, the word is never 0.
-    const std::uint32_t others = ~classes.digits;
-    const unsigned x_sign = classes.minus & 1U;
-    // Never 0, so the count needs no test for it.
-    const auto x_length = static_cast<unsigned>(__builtin_ctz(others >> x_sign));
-    const unsigned x_end = x_sign + x_length;
+    // With the top bit set, a run reaching the end of the window seems to end
+    // there, and the byte there, checked below, turns it away; and the
+    // shifted word is never 0, so the count needs no test for it.
+    const std::uint64_t others = ~classes.digits | (std::uint64_t{1} << 63);
+    const auto x_sign = static_cast<unsigned>((classes.minus >> start) & 1U);
+    const unsigned x_digits = start + x_sign;
+    const auto x_length = static_cast<unsigned>(__builtin_ctzll(others >> x_digits));
+    const unsigned x_end = x_digits + x_length;
     if (x_length - 1U > 6U || at[x_end] != ',') {
-        return nullptr;
+        return 0;
     }
     const unsigned y_start = x_end + 1;
-    const unsigned y_sign = (classes.minus >> y_start) & 1U;
+    const auto y_sign = static_cast<unsigned>((classes.minus >> y_start) & 1U);
     const unsigned y_digits = y_start + y_sign;
-    const auto y_length = static_cast<unsigned>(__builtin_ctz(others >> y_digits));
-    const unsigned char* after = at + y_digits + y_length;
+    const auto y_length = static_cast<unsigned>(__builtin_ctzll(others >> y_digits));
+    unsigned after = y_digits + y_length;
     if (y_length - 1U > 6U) {
-        return nullptr;
+        return 0;
     }
-    switch (*after) {
+    switch (at[after]) {
     case ',':
     case ';':
     case '\n':
@@ -315,17 +398,13 @@ inline const unsigned char* plain_pair_at(const unsigned char* at, std::int16_t&
     case ETX:
     case '\0': ++after; break;
     default:
-        if (!is_letter(static_cast<char>(*after))) {
-            return nullptr;
+        if (!is_letter(static_cast<char>(at[after]))) {
+            return 0;
         }
         break;  // the letter starts the next instruction
     }
-    std::uint16_t x_magnitude = 0;
-    std::uint16_t y_magnitude = 0;
-    two_plain_numbers(digit_values(at + x_sign), x_length, digit_values(at + y_digits), y_length,
-                      x_magnitude, y_magnitude);
-    x = static_cast<std::int16_t>(x_sign != 0 ? static_cast<std::uint16_t>(0U - x_magnitude) : x_magnitude);
-    y = static_cast<std::int16_t>(y_sign != 0 ? static_cast<std::uint16_t>(0U - y_magnitude) : y_magnitude);
+    two_plain_numbers(digit_values(at + x_digits), x_length, x_sign, digit_values(at + y_digits),
+                      y_length, y_sign, x, y);
     return after;
 }
 #endif

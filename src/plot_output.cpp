@@ -16,12 +16,23 @@ constexpr std::string_view break_line = "1e307 1e307\r\n";
 // A label with no ETX among this many characters is skipped to its terminator.
 constexpr int longest_label = 256;
 
-void flush_output()
+// Hands the first `count` bytes gathered to the sink and keeps the rest.
+void write_out(std::size_t count)
 {
-    if (xytabfile.length != 0 && !xytabfile.write_failed) {
-        xytabfile.write_failed = !xytabfile.sink->write(xytabfile.block, xytabfile.length);
+    if (count != 0 && !xytabfile.write_failed) {
+        xytabfile.write_failed = !xytabfile.sink->write(xytabfile.block, count);
     }
-    xytabfile.length = 0;
+    xytabfile.length -= count;
+    std::memmove(xytabfile.block, xytabfile.block + count, xytabfile.length);
+}
+
+// Makes room for one more line: every line fits in the spill room, so a
+// block is handed over once a line has reached past it.
+[[gnu::always_inline]] inline void make_room()
+{
+    if (xytabfile.length >= output_stream::block_size) {
+        write_out(output_stream::block_size);
+    }
 }
 
 // The text of a 16-bit value as a vertex line has it, with its length in the
@@ -47,6 +58,8 @@ char* put_int16(char* at, std::int16_t value)
 // Room a vertex line needs in the block: "-32768 -32768", the line end, and
 // what put_int16 writes past the end of the second number.
 constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + line_end.size();
+static_assert(vertex_line_room <= output_stream::spill_room &&
+              break_line.size() <= output_stream::spill_room);
 
 // Writes one vertex line, "x y" and CR LF, at `start`, which has
 // vertex_line_room bytes; returns its length.
@@ -63,18 +76,14 @@ constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + line_end
 
 void write_vertex(std::int16_t x, std::int16_t y)
 {
-    if (output_stream::block_size - xytabfile.length < vertex_line_room) {
-        flush_output();
-    }
+    make_room();
     xytabfile.length += put_vertex(xytabfile.block + xytabfile.length, x, y);
 }
 
 // Writes the break line that ends a stroke.
 void write_break()
 {
-    if (output_stream::block_size - xytabfile.length < break_line.size()) {
-        flush_output();
-    }
+    make_room();
     std::memcpy(xytabfile.block + xytabfile.length, break_line.data(), break_line.size());
     xytabfile.length += break_line.size();
 }
@@ -106,7 +115,8 @@ void write_pen_vertex()
 // the input block: the read position, the pen and the output length stay in
 // registers, since every store into the output block could otherwise change
 // them as far as the compiler knows. Returns whether it took any.
-[[gnu::always_inline]] inline bool trace_plain_pairs(bool relative, bool draws)
+template <bool relative, bool draws>
+[[gnu::always_inline]] inline bool trace_plain_pairs_as()
 {
 #if defined(__SSE2__)
     const unsigned char* at = hpglfile.next;
@@ -115,25 +125,32 @@ void write_pen_vertex()
     std::int16_t y = pen.y;
     std::size_t length = xytabfile.length;
     bool took = false;
-    while (end - at >= pair_window) {
-        std::int16_t x_param = 0;
-        std::int16_t y_param = 0;
-        const unsigned char* const after = plain_pair_at(at, x_param, y_param);
-        if (after == nullptr) {
-            break;
-        }
-        at = after;
-        took = true;
-        x = relative ? wrapping_add(x, x_param) : x_param;
-        y = relative ? wrapping_add(y, y_param) : y_param;
-        if (draws) {
-            if (output_stream::block_size - length < vertex_line_room) {
-                xytabfile.length = length;
-                flush_output();
-                length = xytabfile.length;
+    bool list_goes_on = true;
+    while (list_goes_on && end - at >= pair_window) {
+        const window_classes classes = classify_window(at);
+        unsigned start = 0;
+        do {
+            std::int16_t x_param = 0;
+            std::int16_t y_param = 0;
+            const unsigned after = plain_pair_in(at, classes, start, x_param, y_param);
+            if (after == 0) {
+                list_goes_on = false;
+                break;
             }
-            length += put_vertex(xytabfile.block + length, x, y);
-        }
+            start = after;
+            took = true;
+            x = relative ? wrapping_add(x, x_param) : x_param;
+            y = relative ? wrapping_add(y, y_param) : y_param;
+            if (draws) {
+                if (length >= output_stream::block_size) {
+                    xytabfile.length = length;
+                    write_out(output_stream::block_size);
+                    length = xytabfile.length;
+                }
+                length += put_vertex(xytabfile.block + length, x, y);
+            }
+        } while (start <= last_pair_start);
+        at += start;
     }
     hpglfile.next = at;
     pen.x = x;
@@ -145,6 +162,16 @@ void write_pen_vertex()
 #endif
 }
 
+// One loop for each way of moving and drawing, so that neither is tested
+// pair by pair.
+bool trace_plain_pairs(bool relative, bool draws)
+{
+    if (relative) {
+        return draws ? trace_plain_pairs_as<true, true>() : trace_plain_pairs_as<true, false>();
+    }
+    return draws ? trace_plain_pairs_as<false, true>() : trace_plain_pairs_as<false, false>();
+}
+
 // Reads a parameter list pair by pair, moving the pen to each pair (by it,
 // when `relative`) and writing a vertex for each when `draws`. Returns
 // whether the list had a pair.
@@ -153,7 +180,11 @@ bool trace_pairs(bool relative, bool draws)
     const bool plain = seemsHPGL != 0;
     bool took = false;
     for (;;) {
-        if (plain && trace_plain_pairs(relative, draws)) {
+        // Lists with no pairs at all are common ("PU;"): the first byte
+        // tells whether the pair loop is worth setting up.
+        if (plain && hpglfile.next != hpglfile.end &&
+            (is_digit(static_cast<char>(*hpglfile.next)) || *hpglfile.next == '-') &&
+            trace_plain_pairs(relative, draws)) {
             took = true;
         }
         if (!peek_at_arg_list()) {
@@ -209,7 +240,7 @@ void prepare_vertex_writer()
 
 int close_output()
 {
-    flush_output();
+    write_out(xytabfile.length);
     const int closed = xytabfile.sink->close();
     return (closed != 0 || xytabfile.write_failed) ? 1 : 0;
 }

@@ -9,16 +9,19 @@
 
 namespace polyxy {
 
-// The output side of a conversion: lines are gathered in a block and handed to
-// the sink when it fills and at the close. A failed write is remembered, not
-// retried; the close reports it.
+// The output side of a conversion: lines are gathered in a block, handed to
+// the sink block_size bytes at a time and the rest at the close. Whole
+// blocks, a multiple of the page size, are what file systems take fastest; a
+// line may run past block_size into the spill room. A failed write is
+// remembered, not retried; the close reports it.
 struct output_stream {
     static constexpr std::size_t block_size = std::size_t{128} * 1024;
+    static constexpr std::size_t spill_room = 32;
 
     byte_sink* sink;
     std::size_t length;
     bool write_failed;
-    unsigned char block[block_size];
+    alignas(4096) unsigned char block[block_size + spill_room];
 };
 
 // Makes the tables the vertex writer uses; once per process is enough, and
