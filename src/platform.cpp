@@ -106,14 +106,17 @@ bool same_file(int a, int b)
 }
 
 // Only a regular file has a length to cut; a device such as /dev/null is
-// written as it is.
+// written as it is. A file that is empty already, as a new one is, is left
+// alone: ext4 takes a cut to length 0 for a file about to be replaced, and
+// then makes the close wait until the new contents are on their way to the
+// disk, which costs a large conversion a tenth of its time.
 bool empty_file(int fd)
 {
     struct stat info;
     if (::fstat(fd, &info) != 0) {
         return false;
     }
-    return !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) == 0;
+    return !S_ISREG(info.st_mode) || info.st_size == 0 || ::ftruncate(fd, 0) == 0;
 }
 
 void use_binary_error_stream() {}
