@@ -12,7 +12,11 @@ int convert(byte_source& input, byte_sink& output, const char* input_name)
     try {
         // Nothing here ends the loop: the character source ends the run.
         for (;;) {
-            switch (get_hpgl_command()) {
+            int code = seemsHPGL != 0 ? run_pen_instructions() : no_instruction_read;
+            if (code == no_instruction_read) {
+                code = get_hpgl_command();
+            }
+            switch (code) {
             case CODE_PA: PA_comm(); break;
             case CODE_PR: PR_comm(); break;
             case CODE_PU: PU_comm(); break;

@@ -245,32 +245,43 @@ int close_output()
     return (closed != 0 || xytabfile.write_failed) ? 1 : 0;
 }
 
-// Pen moves to each pair; a vertex is written for each while the pen draws.
-void PA_comm()
+namespace {
+
+// How the parameter pairs of a pen instruction move the pen, and whether
+// they draw.
+struct pair_mode {
+    bool relative;
+    bool draws;
+};
+
+// What each pen instruction does before its parameters.
+
+// PA: pen moves to each pair; a vertex is written for each while the pen draws.
+pair_mode start_PA()
 {
     pen.relative = 0;
     ++seemsHPGL;
     if (pen.state == PEN_JUST_DOWN) {
         pen.state = PEN_DRAWING;
     }
-    trace_pairs(false, pen.state == PEN_DRAWING);
+    return {false, pen.state == PEN_DRAWING};
 }
 
-// Each pair is an offset from the current position, wrapping at 16 bits.
-void PR_comm()
+// PR: each pair is an offset from the current position, wrapping at 16 bits.
+pair_mode start_PR()
 {
     ++seemsHPGL;
     if (pen.state == PEN_JUST_DOWN) {
         pen.state = PEN_DRAWING;
     }
     pen.relative = 1;
-    trace_pairs(true, pen.state != PEN_UP);
+    return {true, pen.state != PEN_UP};
 }
 
-// Ends the stroke. A pen lowered and lifted without moving leaves its vertex
-// twice, so that the stroke still has two ends. Moves with the pen up write
-// nothing. Not a plot instruction for the not-HPGL test.
-void PU_comm()
+// PU ends the stroke. A pen lowered and lifted without moving leaves its
+// vertex twice, so that the stroke still has two ends. Moves with the pen up
+// write nothing. Not a plot instruction for the not-HPGL test.
+pair_mode start_PU()
 {
     if (pen.state == PEN_JUST_DOWN) {
         write_pen_vertex();
@@ -279,18 +290,96 @@ void PU_comm()
         write_break();
     }
     pen.state = PEN_UP;
-    trace_pairs(pen.relative != 0, false);
+    return {pen.relative != 0, false};
 }
 
-// Starts a stroke at the current position, whatever the state (so a PD while
-// drawing repeats the vertex), then draws to each pair.
-void PD_comm()
+// PD starts a stroke at the current position, whatever the state (so a PD
+// while drawing repeats the vertex), then draws to each pair; with a pair,
+// the pen is drawing afterwards.
+pair_mode start_PD()
 {
     ++seemsHPGL;
     write_pen_vertex();
     pen.state = PEN_JUST_DOWN;
-    if (trace_pairs(pen.relative != 0, true)) {
+    return {pen.relative != 0, true};
+}
+
+bool starts_number(unsigned char c)
+{
+    return is_digit(static_cast<char>(c)) || c == '-';
+}
+
+}  // namespace
+
+void PA_comm()
+{
+    const pair_mode mode = start_PA();
+    trace_pairs(mode.relative, mode.draws);
+}
+
+void PR_comm()
+{
+    const pair_mode mode = start_PR();
+    trace_pairs(mode.relative, mode.draws);
+}
+
+void PU_comm()
+{
+    const pair_mode mode = start_PU();
+    trace_pairs(mode.relative, mode.draws);
+}
+
+void PD_comm()
+{
+    const pair_mode mode = start_PD();
+    if (trace_pairs(mode.relative, mode.draws)) {
         pen.state = PEN_DRAWING;
+    }
+}
+
+int run_pen_instructions()
+{
+    for (;;) {
+        // The mnemonic as get_hpgl_command takes it in place, where the block
+        // has room for windows of pairs behind it.
+        const unsigned char* at = hpglfile.next;
+        const unsigned char* const end = hpglfile.end;
+        while (at != end && is_blank(*at)) {
+            ++at;
+        }
+        hpglfile.next = at;
+        if (end - at < pair_window || !is_letter(static_cast<char>(at[0])) || is_blank(at[1])) {
+            return no_instruction_read;
+        }
+        const int code = mnemonic_codes[((at[0] | 0x20U) - 'a') * 256 + at[1]];
+        hpglfile.next = at + 2;
+        pair_mode mode{};
+        switch (code) {
+        case CODE_PA: mode = start_PA(); break;
+        case CODE_PR: mode = start_PR(); break;
+        case CODE_PU: mode = start_PU(); break;
+        case CODE_PD: mode = start_PD(); break;
+        default: return code;
+        }
+        bool took = starts_number(*hpglfile.next) && trace_plain_pairs(mode.relative, mode.draws);
+        // The list has ended where blanks and then a letter or a terminator
+        // (consumed) follow, as peek_at_arg_list finds; anything else is
+        // read on the long way.
+        at = hpglfile.next;
+        while (at != end && is_blank(*at)) {
+            ++at;
+        }
+        if (at != end && is_letter(static_cast<char>(*at))) {
+            hpglfile.next = at;
+        } else if (at != end && is_terminator(static_cast<char>(*at))) {
+            hpglfile.next = at + 1;
+        } else {
+            hpglfile.next = at;
+            took = trace_pairs(mode.relative, mode.draws) || took;
+        }
+        if (code == CODE_PD && took) {
+            pen.state = PEN_DRAWING;
+        }
     }
 }
 

@@ -39,6 +39,15 @@ void PR_comm();
 void PU_comm();
 void PD_comm();
 
+// What run_pen_instructions returns when it has read no mnemonic.
+inline constexpr int no_instruction_read = -1;
+
+// Once requests are no longer counted: runs the pen instructions that follow,
+// as the instruction loop would, with their common parameter lists taken in
+// place. Returns the code of the first other mnemonic it has read, for the
+// loop to handle, or no_instruction_read where the loop is to read on.
+int run_pen_instructions();
+
 // Handler of LB: consumes the label text, up to ETX.
 void rip_off_label();
 
