@@ -316,7 +316,8 @@ inline window_classes classify_window(const unsigned char* at)
     const __m128i above_nine = _mm_set1_epi8(static_cast<char>(-128 + 10));
     const __m128i minus = _mm_set1_epi8('-');
     window_classes classes{0, 0};
-    for (unsigned part = 0; part < 4; ++part) {
+    // Four calls rather than a loop, so that every shift is a constant.
+    const auto add_part = [&](unsigned part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
         const auto digits = static_cast<std::uint16_t>(
             _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(bytes, shift), above_nine)));
@@ -324,7 +325,11 @@ inline window_classes classify_window(const unsigned char* at)
             static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, minus)));
         classes.digits |= std::uint64_t{digits} << (16 * part);
         classes.minus |= std::uint64_t{minuses} << (16 * part);
-    }
+    };
+    add_part(0);
+    add_part(1);
+    add_part(2);
+    add_part(3);
     return classes;
 }
 

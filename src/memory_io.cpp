@@ -35,6 +35,7 @@ int memory_source::close()
 
 bool memory_sink::write(const unsigned char* data, std::size_t size)
 {
+    writes_.push_back(size);
     if (fail_writes_) {
         return false;
     }

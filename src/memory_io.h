@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "byte_io.h"
 
@@ -44,12 +45,15 @@ public:
     int close() override;
 
     const std::string& text() const { return text_; }
+    // The size of every write, in order.
+    const std::vector<std::size_t>& writes() const { return writes_; }
     bool closed() const { return closed_; }
 
     int close_result = 0;  // what close() returns
 
 private:
     std::string text_;
+    std::vector<std::size_t> writes_;
     bool fail_writes_;
     bool closed_ = false;
 };

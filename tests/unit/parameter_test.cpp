@@ -107,5 +107,61 @@ TEST(Parameters, PairListsTokensAndValues)
     }
 }
 
+// Long drawings take their common pairs and pen instructions straight out
+// of the input block. What that gives must be what reading token by token
+// gives, which a source serving one byte per read forces.
+TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
+{
+    struct drawing_case {
+        std::string input;
+        std::string output;
+        std::string messages;
+    };
+    const std::string B(BREAK);
+    const drawing_case cases[] = {
+        {"PD1,2,-3,-4,32767,-32768;", "0 0\r\n1 2\r\n-3 -4\r\n32767 -32768\r\n" + B, ""},
+        // Seven digits are taken in place, eight the long way; both wrap.
+        {"PD1234567,-1234567;", "0 0\r\n-10617 10617\r\n" + B, ""},
+        {"PD12345678,1;", "0 0\r\n24910 1\r\n" + B, ""},
+        {"PD007,-0,40000,65536;", "0 0\r\n7 0\r\n-25536 0\r\n" + B, ""},
+        // Every byte that ends a pair: ':' '\n' ETX NUL are consumed, a
+        // letter starts the next instruction.
+        {"PD1,2:3,4\n5,6\x03"
+         "7,8\0"
+         "9,10PU;"s,
+         "0 0\r\n1 2\r\n3 4\r\n5 6\r\n7 8\r\n9 10\r\n" + B, ""},
+        // Lists that go on after a terminator or blanks, or end in a letter.
+        {"PD1,2;3,4;\r\n5,6;PU7,8PD;",
+         "0 0\r\n1 2\r\n3 4\r\n5 6\r\n" + B + "7 8\r\n7 8\r\n" + B, ""},
+        // What is not a plain pair takes the long way, from where it starts.
+        {"PD1,2 3,4;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
+        {"PD1.5,2,3,4.5;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
+        {"PD1,2,,3,4;", "0 0\r\n1 2\r\n" + B, ""},
+        {"PD1,2,3", "0 0\r\n1 2\r\n3 0\r\n" + B, empty_msg},
+        {"PD+1,2;", "0 0\r\n0 0\r\n" + B, ""},
+        // Relative moves, absolute ones, and moves with the pen up.
+        {"PR-5,5,7,-7;PD;PR1,1,-1,-1;PA9,9;PU3,3;PA4,4;", "2 -2\r\n3 -1\r\n2 -2\r\n9 9\r\n" + B,
+         ""},
+    };
+    // Enough blanks behind each case for the widest look ahead, then a PU to
+    // end the stroke; a drawing of all cases in a row, once more.
+    const std::string tail = "\r\n" + std::string(80, ' ') + "PU;";
+    std::string all;
+    for (const auto& c : cases) {
+        const std::string input = "IN;PA0,0;" + c.input + tail;
+        const run_result whole = convert_text(input);
+        EXPECT_EQ(whole.output, c.output) << '"' << c.input << '"';
+        EXPECT_EQ(whole.messages, c.messages) << '"' << c.input << '"';
+        const run_result bytes = convert_text(input, 1);
+        EXPECT_EQ(bytes.output, whole.output) << '"' << c.input << '"';
+        EXPECT_EQ(bytes.messages, whole.messages) << '"' << c.input << '"';
+        all += c.input + tail;
+    }
+    const run_result whole = convert_text(all);
+    const run_result bytes = convert_text(all, 1);
+    EXPECT_EQ(bytes.output, whole.output);
+    EXPECT_EQ(bytes.messages, whole.messages);
+}
+
 }  // namespace
 }  // namespace polyxy::testing

@@ -67,6 +67,25 @@ TEST(PenMotion, WritesEveryLineInFullAcrossOutputBlocks)
     EXPECT_EQ(convert_text(input).output, expected);
 }
 
+TEST(PenMotion, OutputIsHandedOverInWholeBlocks)
+{
+    // File systems take whole pages fastest: every write but the last is
+    // one full block.
+    std::string input = "PD";
+    for (int i = 0; i < 40000; ++i) {
+        input += "12345,-6789,";
+    }
+    input += "0,0;";
+    memory_source source(input);
+    memory_sink output;
+    const run_result run = convert_between(source, output);
+    ASSERT_GT(output.writes().size(), 2U);
+    for (std::size_t i = 0; i + 1 < output.writes().size(); ++i) {
+        EXPECT_EQ(output.writes()[i], std::size_t{128} * 1024) << "write " << i;
+    }
+    EXPECT_EQ(run.output.size(), 5 + 40000 * std::string_view("12345 -6789\r\n").size() + 5);
+}
+
 TEST(PenMotion, EverySixteenBitValueIsWrittenInPlainDecimal)
 {
     // Relative steps of 1 from -32768 visit every value once and wrap to -32768.
