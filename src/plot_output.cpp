@@ -58,7 +58,10 @@ char* put_int16(char* at, std::int16_t value)
 // Room a vertex line needs in the block: "-32768 -32768", the line end, and
 // what put_int16 writes past the end of the second number.
 constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + line_end.size();
-static_assert(vertex_line_room <= output_stream::spill_room &&
+// Every pair of a window takes at least 4 bytes of it ("1,2,"), so a window
+// writes at most this many lines.
+constexpr std::size_t lines_per_window = (last_pair_start + 4) / 4;
+static_assert(lines_per_window * vertex_line_room <= output_stream::spill_room &&
               break_line.size() <= output_stream::spill_room);
 
 // Writes one vertex line, "x y" and CR LF, at `start`, which has
@@ -119,14 +122,21 @@ template <bool relative, bool draws>
 [[gnu::always_inline]] inline bool trace_plain_pairs_as()
 {
 #if defined(__SSE2__)
-    const unsigned char* at = hpglfile.next;
+    const unsigned char* const first = hpglfile.next;
     const unsigned char* const end = hpglfile.end;
+    const unsigned char* at = first;
     std::int16_t x = pen.x;
     std::int16_t y = pen.y;
     std::size_t length = xytabfile.length;
-    bool took = false;
     bool list_goes_on = true;
     while (list_goes_on && end - at >= pair_window) {
+        // A window's pairs all fit the spill room, so the block is handed
+        // over, when full, before a window rather than before every line.
+        if (draws && length >= output_stream::block_size) {
+            xytabfile.length = length;
+            write_out(output_stream::block_size);
+            length = xytabfile.length;
+        }
         const window_classes classes = classify_window(at);
         unsigned start = 0;
         do {
@@ -138,15 +148,9 @@ template <bool relative, bool draws>
                 break;
             }
             start = after;
-            took = true;
             x = relative ? wrapping_add(x, x_param) : x_param;
             y = relative ? wrapping_add(y, y_param) : y_param;
             if (draws) {
-                if (length >= output_stream::block_size) {
-                    xytabfile.length = length;
-                    write_out(output_stream::block_size);
-                    length = xytabfile.length;
-                }
                 length += put_vertex(xytabfile.block + length, x, y);
             }
         } while (start <= last_pair_start);
@@ -156,7 +160,7 @@ template <bool relative, bool draws>
     pen.x = x;
     pen.y = y;
     xytabfile.length = length;
-    return took;
+    return at != first;
 #else
     return false;
 #endif

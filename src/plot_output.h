@@ -11,12 +11,12 @@ namespace polyxy {
 
 // The output side of a conversion: lines are gathered in a block, handed to
 // the sink block_size bytes at a time and the rest at the close. Whole
-// blocks, a multiple of the page size, are what file systems take fastest; a
-// line may run past block_size into the spill room. A failed write is
+// blocks, a multiple of the page size, are what file systems take fastest;
+// lines may run past block_size into the spill room. A failed write is
 // remembered, not retried; the close reports it.
 struct output_stream {
     static constexpr std::size_t block_size = std::size_t{128} * 1024;
-    static constexpr std::size_t spill_room = 32;
+    static constexpr std::size_t spill_room = 256;
 
     byte_sink* sink;
     std::size_t length;
