@@ -28,10 +28,10 @@ inline constexpr std::size_t number_scan_width = 8;
 struct input_stream {
     static constexpr std::size_t block_size = std::size_t{128} * 1024;
 
+    alignas(4096) unsigned char block[block_size + number_scan_width];
     byte_source* source;
     const unsigned char* next;
     const unsigned char* end;
-    alignas(4096) unsigned char block[block_size + number_scan_width];
 };
 
 // Instruction codes returned by get_hpgl_command.
@@ -137,13 +137,12 @@ constexpr int hash(const char* mnemonic)
 // characters folded, indexed by the letter's place in the alphabet and the
 // second byte as read.
 inline constexpr auto mnemonic_codes = [] {
-    std::array<std::uint8_t, 26 * 256> codes{};
-    for (int letter = 0; letter < 26; ++letter) {
-        for (int second = 0; second < 256; ++second) {
+    std::array<std::uint8_t, std::size_t{26} * 256> codes{};
+    for (std::size_t letter = 0; letter < 26; ++letter) {
+        for (std::size_t second = 0; second < 256; ++second) {
             const char mnemonic[3] = {static_cast<char>('A' + letter),
                                       fold_to_upper(static_cast<char>(second)), '\0'};
-            codes[static_cast<std::size_t>(letter * 256 + second)] =
-                static_cast<std::uint8_t>(hash(mnemonic));
+            codes[letter * 256 + second] = static_cast<std::uint8_t>(hash(mnemonic));
         }
     }
     return codes;
@@ -166,7 +165,7 @@ inline int get_hpgl_command()
         hpglfile.next = at;
         if (hpglfile.end - at >= 2 && is_letter(static_cast<char>(at[0])) && !is_blank(at[1])) {
             hpglfile.next = at + 2;
-            const unsigned letter = (at[0] | 0x20U) - 'a';
+            const std::size_t letter = (at[0] | 0x20U) - 'a';
             return mnemonic_codes[letter * 256 + at[1]];
         }
     }
@@ -318,7 +317,8 @@ inline window_classes classify_window(const unsigned char* at)
     window_classes classes{0, 0};
     // Four calls rather than a loop, so that every shift is a constant.
     const auto add_part = [&](unsigned part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + std::size_t{16} * part));
         const auto digits = static_cast<std::uint16_t>(
             _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(bytes, shift), above_nine)));
         const auto minuses =
@@ -344,9 +344,9 @@ inline void two_plain_numbers(std::uint64_t x_values, unsigned x_length, unsigne
     // digit is the lane's last byte; then neighbours combine: bytes into
     // 2-digit numbers, those into 4-digit ones, and those, with the sign
     // given as the sign of the weights, into the whole number.
-    const __m128i digits =
-        _mm_set_epi64x(static_cast<long long>(y_values << (8 * (8 - y_length))),
-                       static_cast<long long>(x_values << (8 * (8 - x_length))));
+    const std::uint64_t x_top = x_values << (8 * (8 - x_length));
+    const std::uint64_t y_top = y_values << (8 * (8 - y_length));
+    const __m128i digits = _mm_set_epi64x(static_cast<long long>(y_top), static_cast<long long>(x_top));
     const __m128i tens = _mm_add_epi16(
         _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
         _mm_srli_epi16(digits, 8));

@@ -355,7 +355,8 @@ int run_pen_instructions()
         if (end - at < pair_window || !is_letter(static_cast<char>(at[0])) || is_blank(at[1])) {
             return no_instruction_read;
         }
-        const int code = mnemonic_codes[((at[0] | 0x20U) - 'a') * 256 + at[1]];
+        const std::size_t letter = (at[0] | 0x20U) - 'a';
+        const int code = mnemonic_codes[letter * 256 + at[1]];
         hpglfile.next = at + 2;
         pair_mode mode{};
         switch (code) {

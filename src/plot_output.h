@@ -18,10 +18,10 @@ struct output_stream {
     static constexpr std::size_t block_size = std::size_t{128} * 1024;
     static constexpr std::size_t spill_room = 256;
 
+    alignas(4096) unsigned char block[block_size + spill_room];
     byte_sink* sink;
     std::size_t length;
     bool write_failed;
-    alignas(4096) unsigned char block[block_size + spill_room];
 };
 
 // Makes the tables the vertex writer uses; once per process is enough, and
