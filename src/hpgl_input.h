@@ -308,7 +308,7 @@ struct window_classes {
     std::uint64_t minus;
 };
 
-inline window_classes classify_window(const unsigned char* at)
+[[gnu::always_inline]] inline window_classes classify_window(const unsigned char* at)
 {
     // Adding 0x80 - '0' moves '0' to '9' onto the ten lowest signed byte values.
     const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
