@@ -333,23 +333,36 @@ struct window_classes {
     return classes;
 }
 
+// The 8 bytes at `at`, first byte lowest, as they stand.
+inline std::uint64_t text_word(const unsigned char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 // The numbers written by two runs of 1 to 7 digits, each given as
-// digit_values() of its first digit and negated when its sign is set,
-// converted side by side and wrapped to 16 bits.
-inline void two_plain_numbers(std::uint64_t x_values, unsigned x_length, unsigned x_sign,
-                              std::uint64_t y_values, unsigned y_length, unsigned y_sign,
+// text_word() of its first digit and negated when its sign is set, converted
+// side by side and wrapped to 16 bits.
+inline void two_plain_numbers(std::uint64_t x_text, unsigned x_length, unsigned x_sign,
+                              std::uint64_t y_text, unsigned y_length, unsigned y_sign,
                               std::int16_t& x, std::int16_t& y)
 {
-    // Each run moves to the top of its lane behind zeros, so that its last
-    // digit is the lane's last byte; then neighbours combine: bytes into
-    // 2-digit numbers, those into 4-digit ones, and those, with the sign
-    // given as the sign of the weights, into the whole number.
-    const std::uint64_t x_top = x_values << (8 * (8 - x_length));
-    const std::uint64_t y_top = y_values << (8 * (8 - y_length));
-    const __m128i digits = _mm_set_epi64x(static_cast<long long>(y_top), static_cast<long long>(x_top));
-    const __m128i tens = _mm_add_epi16(
-        _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
-        _mm_srli_epi16(digits, 8));
+    // Each run moves to the top of its lane behind zero bytes, so that its
+    // last digit is the lane's last byte (a shift by 64 - 8 * length, which
+    // the processor takes modulo 64), and its digits become 0 to 9. Then
+    // neighbours combine: digits into 2-digit numbers, those into 4-digit
+    // ones, and those, with the sign as the sign of the weights, into the
+    // whole number.
+    const std::uint64_t x_top = x_text << ((0U - 8U * x_length) & 63U);
+    const std::uint64_t y_top = y_text << ((0U - 8U * y_length) & 63U);
+    const __m128i digits = _mm_and_si128(
+        _mm_set_epi64x(static_cast<long long>(y_top), static_cast<long long>(x_top)),
+        _mm_set1_epi8(0x0F));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ten_one = _mm_set1_epi32(0x0001000A);
+    const __m128i tens = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), ten_one),
+                                         _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), ten_one));
     const __m128i ten_thousands = _mm_madd_epi16(tens, _mm_set1_epi32(0x00010064));
     // Lanes: x's high and low four digits, then y's, in 16 bits each.
     const __m128i halves = _mm_packs_epi32(ten_thousands, ten_thousands);
@@ -395,6 +408,8 @@ inline unsigned plain_pair_in(const unsigned char* at, const window_classes& cla
     if (y_length - 1U > 6U) {
         return 0;
     }
+    // Branches, not arithmetic on the byte: where the next pair starts stays
+    // independent of this load.
     switch (at[after]) {
     case ',':
     case ';':
@@ -408,7 +423,7 @@ inline unsigned plain_pair_in(const unsigned char* at, const window_classes& cla
         }
         break;  // the letter starts the next instruction
     }
-    two_plain_numbers(digit_values(at + x_digits), x_length, x_sign, digit_values(at + y_digits),
+    two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
                       y_length, y_sign, x, y);
     return after;
 }
