@@ -168,7 +168,7 @@ template <bool relative, bool draws>
 
 // One loop for each way of moving and drawing, so that neither is tested
 // pair by pair.
-bool trace_plain_pairs(bool relative, bool draws)
+[[gnu::always_inline]] inline bool trace_plain_pairs(bool relative, bool draws)
 {
     if (relative) {
         return draws ? trace_plain_pairs_as<true, true>() : trace_plain_pairs_as<true, false>();
