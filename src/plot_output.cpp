@@ -83,14 +83,6 @@ void write_vertex(std::int16_t x, std::int16_t y)
     xytabfile.length += put_vertex(xytabfile.block + xytabfile.length, x, y);
 }
 
-// Writes the break line that ends a stroke.
-void write_break()
-{
-    make_room();
-    std::memcpy(xytabfile.block + xytabfile.length, break_line.data(), break_line.size());
-    xytabfile.length += break_line.size();
-}
-
 std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
@@ -114,66 +106,106 @@ void write_pen_vertex()
     write_vertex(pen.x, pen.y);
 }
 
+// What pen instructions work on, held in locals: the read position, the pen,
+// the plot instruction count and the output length. Every store into the
+// output block could change them in memory as far as the compiler knows, so
+// they are taken from the conversion state once and handed back before
+// anything else reads it.
+struct pen_lane {
+    const unsigned char* at;
+    std::size_t length;
+    pen_record pen;
+    std::uint64_t plots;
+};
+
+[[gnu::always_inline]] inline pen_lane take_lane()
+{
+    return {hpglfile.next, xytabfile.length, pen, seemsHPGL};
+}
+
+[[gnu::always_inline]] inline void give_back(const pen_lane& lane)
+{
+    hpglfile.next = lane.at;
+    xytabfile.length = lane.length;
+    pen = lane.pen;
+    seemsHPGL = lane.plots;
+}
+
+// Makes room for the lines of one window of pairs, or for one line.
+[[gnu::always_inline]] inline void make_room(pen_lane& lane)
+{
+    if (lane.length >= output_stream::block_size) {
+        xytabfile.length = lane.length;
+        write_out(output_stream::block_size);
+        lane.length = xytabfile.length;
+    }
+}
+
+[[gnu::always_inline]] inline void write_pen_vertex(pen_lane& lane)
+{
+    make_room(lane);
+    lane.length += put_vertex(xytabfile.block + lane.length, lane.pen.x, lane.pen.y);
+}
+
+// Writes the break line that ends a stroke.
+[[gnu::always_inline]] inline void write_break(pen_lane& lane)
+{
+    make_room(lane);
+    std::memcpy(xytabfile.block + lane.length, break_line.data(), break_line.size());
+    lane.length += break_line.size();
+}
+
 // trace_pairs for the plain pairs at the read position, taken straight out of
-// the input block: the read position, the pen and the output length stay in
-// registers, since every store into the output block could otherwise change
-// them as far as the compiler knows. Returns whether it took any.
+// the input block. Returns whether it took any.
 template <bool relative, bool draws>
-[[gnu::always_inline]] inline bool trace_plain_pairs_as()
+[[gnu::always_inline]] inline bool trace_plain_pairs_as(pen_lane& lane)
 {
 #if defined(__SSE2__)
-    const unsigned char* const first = hpglfile.next;
+    const unsigned char* const first = lane.at;
     const unsigned char* const end = hpglfile.end;
-    const unsigned char* at = first;
-    std::int16_t x = pen.x;
-    std::int16_t y = pen.y;
-    std::size_t length = xytabfile.length;
     bool list_goes_on = true;
-    while (list_goes_on && end - at >= pair_window) {
-        // A window's pairs all fit the spill room, so the block is handed
-        // over, when full, before a window rather than before every line.
-        if (draws && length >= output_stream::block_size) {
-            xytabfile.length = length;
-            write_out(output_stream::block_size);
-            length = xytabfile.length;
+    while (list_goes_on && end - lane.at >= pair_window) {
+        // A window's pairs all fit the spill room, so room is made once a
+        // window rather than once a line.
+        if (draws) {
+            make_room(lane);
         }
-        const window_classes classes = classify_window(at);
+        const window_classes classes = classify_window(lane.at);
         unsigned start = 0;
         do {
             std::int16_t x_param = 0;
             std::int16_t y_param = 0;
-            const unsigned after = plain_pair_in(at, classes, start, x_param, y_param);
+            const unsigned after = plain_pair_in(lane.at, classes, start, x_param, y_param);
             if (after == 0) {
                 list_goes_on = false;
                 break;
             }
             start = after;
-            x = relative ? wrapping_add(x, x_param) : x_param;
-            y = relative ? wrapping_add(y, y_param) : y_param;
+            lane.pen.x = relative ? wrapping_add(lane.pen.x, x_param) : x_param;
+            lane.pen.y = relative ? wrapping_add(lane.pen.y, y_param) : y_param;
             if (draws) {
-                length += put_vertex(xytabfile.block + length, x, y);
+                lane.length += put_vertex(xytabfile.block + lane.length, lane.pen.x, lane.pen.y);
             }
         } while (start <= last_pair_start);
-        at += start;
+        lane.at += start;
     }
-    hpglfile.next = at;
-    pen.x = x;
-    pen.y = y;
-    xytabfile.length = length;
-    return at != first;
+    return lane.at != first;
 #else
+    (void)lane;
     return false;
 #endif
 }
 
 // One loop for each way of moving and drawing, so that neither is tested
 // pair by pair.
-[[gnu::always_inline]] inline bool trace_plain_pairs(bool relative, bool draws)
+[[gnu::always_inline]] inline bool trace_plain_pairs(pen_lane& lane, bool relative, bool draws)
 {
     if (relative) {
-        return draws ? trace_plain_pairs_as<true, true>() : trace_plain_pairs_as<true, false>();
+        return draws ? trace_plain_pairs_as<true, true>(lane)
+                     : trace_plain_pairs_as<true, false>(lane);
     }
-    return draws ? trace_plain_pairs_as<false, true>() : trace_plain_pairs_as<false, false>();
+    return draws ? trace_plain_pairs_as<false, true>(lane)
+                 : trace_plain_pairs_as<false, false>(lane);
 }
 
 // Reads a parameter list pair by pair, moving the pen to each pair (by it,
@@ -187,9 +219,10 @@ bool trace_pairs(bool relative, bool draws)
         // Lists with no pairs at all are common ("PU;"): the first byte
         // tells whether the pair loop is worth setting up.
         if (plain && hpglfile.next != hpglfile.end &&
-            (is_digit(static_cast<char>(*hpglfile.next)) || *hpglfile.next == '-') &&
-            trace_plain_pairs(relative, draws)) {
-            took = true;
+            (is_digit(static_cast<char>(*hpglfile.next)) || *hpglfile.next == '-')) {
+            pen_lane lane = take_lane();
+            took = trace_plain_pairs(lane, relative, draws) || took;
+            give_back(lane);
         }
         if (!peek_at_arg_list()) {
             return took;
@@ -261,51 +294,61 @@ struct pair_mode {
 // What each pen instruction does before its parameters.
 
 // PA: pen moves to each pair; a vertex is written for each while the pen draws.
-pair_mode start_PA()
+[[gnu::always_inline]] inline pair_mode start_PA(pen_lane& lane)
 {
-    pen.relative = 0;
-    ++seemsHPGL;
-    if (pen.state == PEN_JUST_DOWN) {
-        pen.state = PEN_DRAWING;
+    lane.pen.relative = 0;
+    ++lane.plots;
+    if (lane.pen.state == PEN_JUST_DOWN) {
+        lane.pen.state = PEN_DRAWING;
     }
-    return {false, pen.state == PEN_DRAWING};
+    return {false, lane.pen.state == PEN_DRAWING};
 }
 
 // PR: each pair is an offset from the current position, wrapping at 16 bits.
-pair_mode start_PR()
+[[gnu::always_inline]] inline pair_mode start_PR(pen_lane& lane)
 {
-    ++seemsHPGL;
-    if (pen.state == PEN_JUST_DOWN) {
-        pen.state = PEN_DRAWING;
+    ++lane.plots;
+    if (lane.pen.state == PEN_JUST_DOWN) {
+        lane.pen.state = PEN_DRAWING;
     }
-    pen.relative = 1;
-    return {true, pen.state != PEN_UP};
+    lane.pen.relative = 1;
+    return {true, lane.pen.state != PEN_UP};
 }
 
 // PU ends the stroke. A pen lowered and lifted without moving leaves its
 // vertex twice, so that the stroke still has two ends. Moves with the pen up
 // write nothing. Not a plot instruction for the not-HPGL test.
-pair_mode start_PU()
+[[gnu::always_inline]] inline pair_mode start_PU(pen_lane& lane)
 {
-    if (pen.state == PEN_JUST_DOWN) {
-        write_pen_vertex();
+    if (lane.pen.state == PEN_JUST_DOWN) {
+        write_pen_vertex(lane);
     }
-    if (pen.state != PEN_UP) {
-        write_break();
+    if (lane.pen.state != PEN_UP) {
+        write_break(lane);
     }
-    pen.state = PEN_UP;
-    return {pen.relative != 0, false};
+    lane.pen.state = PEN_UP;
+    return {lane.pen.relative != 0, false};
 }
 
 // PD starts a stroke at the current position, whatever the state (so a PD
 // while drawing repeats the vertex), then draws to each pair; with a pair,
 // the pen is drawing afterwards.
-pair_mode start_PD()
+[[gnu::always_inline]] inline pair_mode start_PD(pen_lane& lane)
 {
-    ++seemsHPGL;
-    write_pen_vertex();
-    pen.state = PEN_JUST_DOWN;
-    return {pen.relative != 0, true};
+    ++lane.plots;
+    write_pen_vertex(lane);
+    lane.pen.state = PEN_JUST_DOWN;
+    return {lane.pen.relative != 0, true};
+}
+
+// Starts a pen instruction on the conversion state itself.
+template <pair_mode (*start)(pen_lane&)>
+pair_mode start_in_place()
+{
+    pen_lane lane = take_lane();
+    const pair_mode mode = start(lane);
+    give_back(lane);
+    return mode;
 }
 
 bool starts_number(unsigned char c)
@@ -317,25 +360,25 @@ bool starts_number(unsigned char c)
 
 void PA_comm()
 {
-    const pair_mode mode = start_PA();
+    const pair_mode mode = start_in_place<start_PA>();
     trace_pairs(mode.relative, mode.draws);
 }
 
 void PR_comm()
 {
-    const pair_mode mode = start_PR();
+    const pair_mode mode = start_in_place<start_PR>();
     trace_pairs(mode.relative, mode.draws);
 }
 
 void PU_comm()
 {
-    const pair_mode mode = start_PU();
+    const pair_mode mode = start_in_place<start_PU>();
     trace_pairs(mode.relative, mode.draws);
 }
 
 void PD_comm()
 {
-    const pair_mode mode = start_PD();
+    const pair_mode mode = start_in_place<start_PD>();
     if (trace_pairs(mode.relative, mode.draws)) {
         pen.state = PEN_DRAWING;
     }
@@ -343,47 +386,48 @@ void PD_comm()
 
 int run_pen_instructions()
 {
+    pen_lane lane = take_lane();
+    const unsigned char* end = hpglfile.end;
     for (;;) {
         // The mnemonic as get_hpgl_command takes it in place, where the block
         // has room for windows of pairs behind it.
-        const unsigned char* at = hpglfile.next;
-        const unsigned char* const end = hpglfile.end;
-        while (at != end && is_blank(*at)) {
-            ++at;
+        while (lane.at != end && is_blank(*lane.at)) {
+            ++lane.at;
         }
-        hpglfile.next = at;
-        if (end - at < pair_window || !is_letter(static_cast<char>(at[0])) || is_blank(at[1])) {
+        if (end - lane.at < pair_window || !is_letter(static_cast<char>(lane.at[0])) ||
+            is_blank(lane.at[1])) {
+            give_back(lane);
             return no_instruction_read;
         }
-        const std::size_t letter = (at[0] | 0x20U) - 'a';
-        const int code = mnemonic_codes[letter * 256 + at[1]];
-        hpglfile.next = at + 2;
+        const std::size_t letter = (lane.at[0] | 0x20U) - 'a';
+        const int code = mnemonic_codes[letter * 256 + lane.at[1]];
+        lane.at += 2;
         pair_mode mode{};
         switch (code) {
-        case CODE_PA: mode = start_PA(); break;
-        case CODE_PR: mode = start_PR(); break;
-        case CODE_PU: mode = start_PU(); break;
-        case CODE_PD: mode = start_PD(); break;
-        default: return code;
+        case CODE_PA: mode = start_PA(lane); break;
+        case CODE_PR: mode = start_PR(lane); break;
+        case CODE_PU: mode = start_PU(lane); break;
+        case CODE_PD: mode = start_PD(lane); break;
+        default: give_back(lane); return code;
         }
-        bool took = starts_number(*hpglfile.next) && trace_plain_pairs(mode.relative, mode.draws);
+        bool took = starts_number(*lane.at) && trace_plain_pairs(lane, mode.relative, mode.draws);
         // The list has ended where blanks and then a letter or a terminator
         // (consumed) follow, as peek_at_arg_list finds; anything else is
         // read on the long way.
-        at = hpglfile.next;
-        while (at != end && is_blank(*at)) {
-            ++at;
+        while (lane.at != end && is_blank(*lane.at)) {
+            ++lane.at;
         }
-        if (at != end && is_letter(static_cast<char>(*at))) {
-            hpglfile.next = at;
-        } else if (at != end && is_terminator(static_cast<char>(*at))) {
-            hpglfile.next = at + 1;
+        if (lane.at != end && is_letter(static_cast<char>(*lane.at))) {
+        } else if (lane.at != end && is_terminator(static_cast<char>(*lane.at))) {
+            ++lane.at;
         } else {
-            hpglfile.next = at;
+            give_back(lane);
             took = trace_pairs(mode.relative, mode.draws) || took;
+            lane = take_lane();
+            end = hpglfile.end;
         }
         if (code == CODE_PD && took) {
-            pen.state = PEN_DRAWING;
+            lane.pen.state = PEN_DRAWING;
         }
     }
 }
