@@ -308,6 +308,8 @@ struct window_classes {
     std::uint64_t minus;
 };
 
+// The classes of the first 16 * `parts` bytes of the window at `at`.
+template <unsigned parts = 4>
 [[gnu::always_inline]] inline window_classes classify_window(const unsigned char* at)
 {
     // Adding 0x80 - '0' moves '0' to '9' onto the ten lowest signed byte values.
@@ -327,9 +329,11 @@ struct window_classes {
         classes.minus |= std::uint64_t{minuses} << (16 * part);
     };
     add_part(0);
-    add_part(1);
-    add_part(2);
-    add_part(3);
+    if constexpr (parts == 4) {
+        add_part(1);
+        add_part(2);
+        add_part(3);
+    }
     return classes;
 }
 
@@ -380,7 +384,7 @@ inline void two_plain_numbers(std::uint64_t x_text, unsigned x_length, unsigned 
 }
 
 // The common pair at byte `start` (at most last_pair_start) of the window at
-// `at`, read as set_point would read it: two plain numbers (an optional '-',
+// `at`, within the bytes classified, read as set_point would read it: two plain numbers (an optional '-',
 // one to seven digits) with a comma between them, the second ended like a
 // plain number. Returns where reading goes on after it, as an offset into the
 // window, or 0, having stored nothing, for anything else. Where the pair

@@ -83,6 +83,11 @@ void write_vertex(std::int16_t x, std::int16_t y)
     xytabfile.length += put_vertex(xytabfile.block + xytabfile.length, x, y);
 }
 
+bool starts_number(unsigned char c)
+{
+    return is_digit(static_cast<char>(c)) || c == '-';
+}
+
 std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
@@ -163,7 +168,31 @@ template <bool relative, bool draws>
 #if defined(__SSE2__)
     const unsigned char* const first = lane.at;
     const unsigned char* const end = hpglfile.end;
-    bool list_goes_on = true;
+    const auto move_and_draw = [&](std::int16_t x_param, std::int16_t y_param) {
+        lane.pen.x = relative ? wrapping_add(lane.pen.x, x_param) : x_param;
+        lane.pen.y = relative ? wrapping_add(lane.pen.y, y_param) : y_param;
+        if (draws) {
+            lane.length += put_vertex(xytabfile.block + lane.length, lane.pen.x, lane.pen.y);
+        }
+    };
+    if (end - lane.at < pair_window) {
+        return false;
+    }
+    // Many lists have one short pair ("PU12,34;"), for which 16 bytes are
+    // enough to look at; a first pair running past them is taken below.
+    {
+        if (draws) {
+            make_room(lane);
+        }
+        std::int16_t x_param = 0;
+        std::int16_t y_param = 0;
+        const unsigned after = plain_pair_in(lane.at, classify_window<1>(lane.at), 0, x_param, y_param);
+        if (after != 0) {
+            move_and_draw(x_param, y_param);
+            lane.at += after;
+        }
+    }
+    bool list_goes_on = starts_number(*lane.at);
     while (list_goes_on && end - lane.at >= pair_window) {
         // A window's pairs all fit the spill room, so room is made once a
         // window rather than once a line.
@@ -181,11 +210,7 @@ template <bool relative, bool draws>
                 break;
             }
             start = after;
-            lane.pen.x = relative ? wrapping_add(lane.pen.x, x_param) : x_param;
-            lane.pen.y = relative ? wrapping_add(lane.pen.y, y_param) : y_param;
-            if (draws) {
-                lane.length += put_vertex(xytabfile.block + lane.length, lane.pen.x, lane.pen.y);
-            }
+            move_and_draw(x_param, y_param);
         } while (start <= last_pair_start);
         lane.at += start;
     }
@@ -349,11 +374,6 @@ pair_mode start_in_place()
     const pair_mode mode = start(lane);
     give_back(lane);
     return mode;
-}
-
-bool starts_number(unsigned char c)
-{
-    return is_digit(static_cast<char>(c)) || c == '-';
 }
 
 }  // namespace
