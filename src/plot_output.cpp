@@ -111,8 +111,8 @@ void write_pen_vertex()
     write_vertex(pen.x, pen.y);
 }
 
-// What pen instructions work on, held in locals: the read position, the pen,
-// the plot instruction count and the output length. Every store into the
+// What pen instructions work on, held in locals: the read position, the pen
+// and the output length. Every store into the
 // output block could change them in memory as far as the compiler knows, so
 // they are taken from the conversion state once and handed back before
 // anything else reads it.
@@ -120,12 +120,11 @@ struct pen_lane {
     const unsigned char* at;
     std::size_t length;
     pen_record pen;
-    std::uint64_t plots;
 };
 
 [[gnu::always_inline]] inline pen_lane take_lane()
 {
-    return {hpglfile.next, xytabfile.length, pen, seemsHPGL};
+    return {hpglfile.next, xytabfile.length, pen};
 }
 
 [[gnu::always_inline]] inline void give_back(const pen_lane& lane)
@@ -133,7 +132,6 @@ struct pen_lane {
     hpglfile.next = lane.at;
     xytabfile.length = lane.length;
     pen = lane.pen;
-    seemsHPGL = lane.plots;
 }
 
 // Makes room for the lines of one window of pairs, or for one line.
@@ -322,7 +320,7 @@ struct pair_mode {
 [[gnu::always_inline]] inline pair_mode start_PA(pen_lane& lane)
 {
     lane.pen.relative = 0;
-    ++lane.plots;
+    ++seemsHPGL;
     if (lane.pen.state == PEN_JUST_DOWN) {
         lane.pen.state = PEN_DRAWING;
     }
@@ -332,7 +330,7 @@ struct pair_mode {
 // PR: each pair is an offset from the current position, wrapping at 16 bits.
 [[gnu::always_inline]] inline pair_mode start_PR(pen_lane& lane)
 {
-    ++lane.plots;
+    ++seemsHPGL;
     if (lane.pen.state == PEN_JUST_DOWN) {
         lane.pen.state = PEN_DRAWING;
     }
@@ -360,7 +358,7 @@ struct pair_mode {
 // the pen is drawing afterwards.
 [[gnu::always_inline]] inline pair_mode start_PD(pen_lane& lane)
 {
-    ++lane.plots;
+    ++seemsHPGL;
     write_pen_vertex(lane);
     lane.pen.state = PEN_JUST_DOWN;
     return {lane.pen.relative != 0, true};
