@@ -1,5 +1,6 @@
 #include "plot_output.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -456,7 +457,24 @@ int run_pen_instructions()
 void rip_off_label()
 {
     char c = '\0';
-    for (int taken = 0; taken < longest_label && c != ETX; ++taken) {
+    int taken = 0;
+    // Once requests are no longer counted, the label is sought in the block
+    // in place; what lies past the block's end is read as before.
+    if (seemsHPGL != 0) {
+        const auto in_block =
+            std::min<std::ptrdiff_t>(longest_label, hpglfile.end - hpglfile.next);
+        const void* const etx = std::memchr(hpglfile.next, ETX, static_cast<std::size_t>(in_block));
+        if (etx != nullptr) {
+            hpglfile.next = static_cast<const unsigned char*>(etx) + 1;
+            return;
+        }
+        hpglfile.next += in_block;
+        taken = static_cast<int>(in_block);
+        if (taken != 0) {
+            c = static_cast<char>(hpglfile.next[-1]);
+        }
+    }
+    for (; taken < longest_label && c != ETX; ++taken) {
         c = get_char(raw_mode);
     }
     if (c != ETX) {

@@ -139,6 +139,11 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
         {"PD1,2,,3,4;", "0 0\r\n1 2\r\n" + B, ""},
         {"PD1,2,3", "0 0\r\n1 2\r\n3 0\r\n" + B, empty_msg},
         {"PD+1,2;", "0 0\r\n0 0\r\n" + B, ""},
+        // Labels are sought in place too: up to ETX, or past 256 characters
+        // without one, to the next terminator.
+        {"PD1,2;LBPD3,4;\x03PD5,6;", "0 0\r\n1 2\r\n1 2\r\n5 6\r\n" + B, ""},
+        {"PD1,2;LB" + std::string(256, 'x') + "PD3,4;PD5,6;",
+         "0 0\r\n1 2\r\n1 2\r\n5 6\r\n" + B, ""},
         // Relative moves, absolute ones, and moves with the pen up.
         {"PR-5,5,7,-7;PD;PR1,1,-1,-1;PA9,9;PU3,3;PA4,4;", "2 -2\r\n3 -1\r\n2 -2\r\n9 9\r\n" + B,
          ""},
