@@ -148,6 +148,22 @@ inline constexpr auto mnemonic_codes = [] {
     return codes;
 }();
 
+// The code of the mnemonic starting with the letter at `at`.
+inline int mnemonic_at(const unsigned char* at)
+{
+    const std::size_t letter = (at[0] | 0x20U) - 'a';
+    return mnemonic_codes[letter * 256 + at[1]];
+}
+
+// Where the run of blanks at `at` ends, `end` at the latest.
+inline const unsigned char* past_blanks(const unsigned char* at, const unsigned char* end)
+{
+    while (at != end && is_blank(*at)) {
+        ++at;
+    }
+    return at;
+}
+
 // get_hpgl_command one request at a time.
 int get_hpgl_command_by_request();
 
@@ -158,15 +174,11 @@ inline int get_hpgl_command()
     // letter and the next byte that is not a blank, all in this block) is
     // taken in place.
     if (seemsHPGL != 0) {
-        const unsigned char* at = hpglfile.next;
-        while (at != hpglfile.end && is_blank(*at)) {
-            ++at;
-        }
+        const unsigned char* const at = past_blanks(hpglfile.next, hpglfile.end);
         hpglfile.next = at;
         if (hpglfile.end - at >= 2 && is_letter(static_cast<char>(at[0])) && !is_blank(at[1])) {
             hpglfile.next = at + 2;
-            const std::size_t letter = (at[0] | 0x20U) - 'a';
-            return mnemonic_codes[letter * 256 + at[1]];
+            return mnemonic_at(at);
         }
     }
     return get_hpgl_command_by_request();
@@ -187,10 +199,7 @@ inline bool peek_at_arg_list()
     // the next byte in place is what reading it and pushing it back comes to;
     // the end of the block takes the long way.
     if (seemsHPGL != 0) {
-        const unsigned char* at = hpglfile.next;
-        while (at != hpglfile.end && is_blank(*at)) {
-            ++at;
-        }
+        const unsigned char* const at = past_blanks(hpglfile.next, hpglfile.end);
         hpglfile.next = at;
         if (at != hpglfile.end) {
             const char c = static_cast<char>(*at);

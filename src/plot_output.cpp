@@ -410,16 +410,13 @@ int run_pen_instructions()
     for (;;) {
         // The mnemonic as get_hpgl_command takes it in place, where the block
         // has room for windows of pairs behind it.
-        while (lane.at != end && is_blank(*lane.at)) {
-            ++lane.at;
-        }
+        lane.at = past_blanks(lane.at, end);
         if (end - lane.at < pair_window || !is_letter(static_cast<char>(lane.at[0])) ||
             is_blank(lane.at[1])) {
             give_back(lane);
             return no_instruction_read;
         }
-        const std::size_t letter = (lane.at[0] | 0x20U) - 'a';
-        const int code = mnemonic_codes[letter * 256 + lane.at[1]];
+        const int code = mnemonic_at(lane.at);
         lane.at += 2;
         pair_mode mode{};
         switch (code) {
@@ -433,9 +430,7 @@ int run_pen_instructions()
         // The list has ended where blanks and then a letter or a terminator
         // (consumed) follow, as peek_at_arg_list finds; anything else is
         // read on the long way.
-        while (lane.at != end && is_blank(*lane.at)) {
-            ++lane.at;
-        }
+        lane.at = past_blanks(lane.at, end);
         if (lane.at != end && is_letter(static_cast<char>(*lane.at))) {
         } else if (lane.at != end && is_terminator(static_cast<char>(*lane.at))) {
             ++lane.at;
