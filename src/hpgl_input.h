@@ -369,9 +369,9 @@ inline void two_plain_numbers(std::uint64_t x_text, unsigned x_length, unsigned 
     // whole number.
     const std::uint64_t x_top = x_text << ((0U - 8U * x_length) & 63U);
     const std::uint64_t y_top = y_text << ((0U - 8U * y_length) & 63U);
-    const __m128i digits = _mm_and_si128(
-        _mm_set_epi64x(static_cast<long long>(y_top), static_cast<long long>(x_top)),
-        _mm_set1_epi8(0x0F));
+    const __m128i digits =
+        _mm_and_si128(_mm_set_epi64x(static_cast<long long>(y_top), static_cast<long long>(x_top)),
+                      _mm_set1_epi8(0x0F));
     const __m128i zero = _mm_setzero_si128();
     const __m128i ten_one = _mm_set1_epi32(0x0001000A);
     const __m128i tens = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), ten_one),
@@ -393,12 +393,11 @@ inline void two_plain_numbers(std::uint64_t x_text, unsigned x_length, unsigned 
 }
 
 // The common pair at byte `start` (at most last_pair_start) of the window at
-// `at`, within the bytes classified, read as set_point would read it: two plain numbers (an optional '-',
-// one to seven digits) with a comma between them, the second ended like a
-// plain number. Returns where reading goes on after it, as an offset into the
-// window, or 0, having stored nothing, for anything else. Where the pair
-// ends follows from the window's masks, not from a chain of byte loads, so
-// that consecutive pairs overlap in the processor.
+// `at`, within the bytes classified, read as set_point would read it: two plain numbers (an
+// optional '-', one to seven digits) with a comma between them, the second ended like a plain
+// number. Returns where reading goes on after it, as an offset into the window, or 0, having stored
+// nothing, for anything else. Where the pair ends follows from the window's masks, not from a chain
+// of byte loads, so that consecutive pairs overlap in the processor.
 inline unsigned plain_pair_in(const unsigned char* at, const window_classes& classes,
                               unsigned start, std::int16_t& x, std::int16_t& y)
 {

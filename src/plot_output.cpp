@@ -185,7 +185,8 @@ template <bool relative, bool draws>
         }
         std::int16_t x_param = 0;
         std::int16_t y_param = 0;
-        const unsigned after = plain_pair_in(lane.at, classify_window<1>(lane.at), 0, x_param, y_param);
+        const unsigned after =
+            plain_pair_in(lane.at, classify_window<1>(lane.at), 0, x_param, y_param);
         if (after != 0) {
             move_and_draw(x_param, y_param);
             lane.at += after;
@@ -366,8 +367,7 @@ struct pair_mode {
 }
 
 // Starts a pen instruction on the conversion state itself.
-template <pair_mode (*start)(pen_lane&)>
-pair_mode start_in_place()
+template <pair_mode (*start)(pen_lane&)> pair_mode start_in_place()
 {
     pen_lane lane = take_lane();
     const pair_mode mode = start(lane);
@@ -456,8 +456,7 @@ void rip_off_label()
     // Once requests are no longer counted, the label is sought in the block
     // in place; what lies past the block's end is read as before.
     if (seemsHPGL != 0) {
-        const auto in_block =
-            std::min<std::ptrdiff_t>(longest_label, hpglfile.end - hpglfile.next);
+        const auto in_block = std::min<std::ptrdiff_t>(longest_label, hpglfile.end - hpglfile.next);
         const void* const etx = std::memchr(hpglfile.next, ETX, static_cast<std::size_t>(in_block));
         if (etx != nullptr) {
             hpglfile.next = static_cast<const unsigned char*>(etx) + 1;

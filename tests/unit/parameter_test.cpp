@@ -131,8 +131,8 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
          "9,10PU;"s,
          "0 0\r\n1 2\r\n3 4\r\n5 6\r\n7 8\r\n9 10\r\n" + B, ""},
         // Lists that go on after a terminator or blanks, or end in a letter.
-        {"PD1,2;3,4;\r\n5,6;PU7,8PD;",
-         "0 0\r\n1 2\r\n3 4\r\n5 6\r\n" + B + "7 8\r\n7 8\r\n" + B, ""},
+        {"PD1,2;3,4;\r\n5,6;PU7,8PD;", "0 0\r\n1 2\r\n3 4\r\n5 6\r\n" + B + "7 8\r\n7 8\r\n" + B,
+         ""},
         // What is not a plain pair takes the long way, from where it starts.
         {"PD1,2 3,4;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
         {"PD1.5,2,3,4.5;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
@@ -142,8 +142,8 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
         // Labels are sought in place too: up to ETX, or past 256 characters
         // without one, to the next terminator.
         {"PD1,2;LBPD3,4;\x03PD5,6;", "0 0\r\n1 2\r\n1 2\r\n5 6\r\n" + B, ""},
-        {"PD1,2;LB" + std::string(256, 'x') + "PD3,4;PD5,6;",
-         "0 0\r\n1 2\r\n1 2\r\n5 6\r\n" + B, ""},
+        {"PD1,2;LB" + std::string(256, 'x') + "PD3,4;PD5,6;", "0 0\r\n1 2\r\n1 2\r\n5 6\r\n" + B,
+         ""},
         // Relative moves, absolute ones, and moves with the pen up.
         {"PR-5,5,7,-7;PD;PR1,1,-1,-1;PA9,9;PU3,3;PA4,4;", "2 -2\r\n3 -1\r\n2 -2\r\n9 9\r\n" + B,
          ""},
