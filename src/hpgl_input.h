@@ -393,11 +393,13 @@ inline void two_plain_numbers(std::uint64_t x_text, unsigned x_length, unsigned 
 }
 
 // The common pair at byte `start` (at most last_pair_start) of the window at
-// `at`, within the bytes classified, read as set_point would read it: two plain numbers (an
-// optional '-', one to seven digits) with a comma between them, the second ended like a plain
-// number. Returns where reading goes on after it, as an offset into the window, or 0, having stored
-// nothing, for anything else. Where the pair ends follows from the window's masks, not from a chain
-// of byte loads, so that consecutive pairs overlap in the processor.
+// `at`, within the bytes classified, read as set_point would read it: two
+// plain numbers (an optional '-', one to seven digits) with a comma between
+// them, the second ended like a plain number. Returns where reading goes on
+// after it, as an offset into the window, or 0, having stored nothing, for
+// anything else. Where the pair ends follows from the window's masks, not
+// from a chain of byte loads, so that consecutive pairs overlap in the
+// processor.
 inline unsigned plain_pair_in(const unsigned char* at, const window_classes& classes,
                               unsigned start, std::int16_t& x, std::int16_t& y)
 {

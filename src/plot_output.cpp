@@ -113,10 +113,9 @@ void write_pen_vertex()
 }
 
 // What pen instructions work on, held in locals: the read position, the pen
-// and the output length. Every store into the
-// output block could change them in memory as far as the compiler knows, so
-// they are taken from the conversion state once and handed back before
-// anything else reads it.
+// and the output length. Every store into the output block could change
+// them in memory as far as the compiler knows, so they are taken from the
+// conversion state once and handed back before anything else reads it.
 struct pen_lane {
     const unsigned char* at;
     std::size_t length;
@@ -159,8 +158,8 @@ struct pen_lane {
     lane.length += break_line.size();
 }
 
-// trace_pairs for the plain pairs at the read position, taken straight out of
-// the input block. Returns whether it took any.
+// trace_pairs for the plain pairs at the lane's read position, taken straight
+// out of the input block. Returns whether it took any.
 template <bool relative, bool draws>
 [[gnu::always_inline]] inline bool trace_plain_pairs_as(pen_lane& lane)
 {
@@ -243,8 +242,7 @@ bool trace_pairs(bool relative, bool draws)
     for (;;) {
         // Lists with no pairs at all are common ("PU;"): the first byte
         // tells whether the pair loop is worth setting up.
-        if (plain && hpglfile.next != hpglfile.end &&
-            (is_digit(static_cast<char>(*hpglfile.next)) || *hpglfile.next == '-')) {
+        if (plain && hpglfile.next != hpglfile.end && starts_number(*hpglfile.next)) {
             pen_lane lane = take_lane();
             took = trace_plain_pairs(lane, relative, draws) || took;
             give_back(lane);
