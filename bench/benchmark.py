@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Measures polyxy against cat on generated drawings.
 
-    bench/benchmark.py [--build DIR] [--size 256M] [--runs 7] [--smoke]
+    bench/benchmark.py [--build DIR] [--size 256M] [--runs 15] [--smoke]
 
 In one run: generates the drawings (deterministic, seed 1), then times polyxy
 converting the large one and cat copying it into the same folder, alternately,
-and prints the medians, polyxy's throughput and the ratio polyxy / cat; the
-peak resident memory of polyxy on a 16 MB and the large drawing; the SHA-256
+each into a new file (the previous output is removed outside the timing), and
+prints the medians, polyxy's throughput and the ratio polyxy / cat; the peak
+resident memory of polyxy on a 16 MB and the large drawing; the SHA-256
 of the large drawing's vertex file; and, with valgrind, the instructions per
 input byte on a 4 MB drawing. --smoke converts one small drawing once and
 checks only that it worked. Timings are measurements, never pass or fail.
@@ -96,7 +97,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build", help="build folder (default: build)")
     parser.add_argument("--size", default="256M", help="size of the large drawing")
-    parser.add_argument("--runs", type=int, default=7, help="timed runs of each command")
+    parser.add_argument("--runs", type=int, default=15, help="timed runs of each command")
     parser.add_argument("--smoke", action="store_true", help="one small conversion, no timing")
     args = parser.parse_args()
 
