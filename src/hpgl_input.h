@@ -301,15 +301,16 @@ inline bool take_plain_number(std::int16_t& value)
     return true;
 }
 
-#if defined(__SSE2__)
 // Plain pairs are taken out of windows of this many bytes of the block,
-// classified at once.
+// classified at once (where SSE2 is there to classify them).
 inline constexpr std::ptrdiff_t pair_window = 64;
 
 // A pair that starts this far into its window or earlier lies wholly within
 // it, and so do the 8-byte reads of its digits: "-1234567,-1234567" and the
 // byte after it are 18 bytes.
 inline constexpr unsigned last_pair_start = pair_window - 18;
+
+#if defined(__SSE2__)
 
 // Bit i is set where byte i of a window is a digit, in `minus` where it is '-'.
 struct window_classes {
