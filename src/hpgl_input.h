@@ -230,16 +230,22 @@ inline std::uint64_t non_digit_flags(std::uint64_t values)
     return (values | (values + ones * 0x76)) & (ones * 0x80);
 }
 
-// The 8 bytes at `at`, first byte lowest, each with '0' taken away (by
-// exclusive or: digits become 0 to 9).
-inline std::uint64_t digit_values(const unsigned char* at)
+// The 8 bytes at `at`, first byte lowest, as they stand.
+inline std::uint64_t text_word(const unsigned char* at)
 {
     std::uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
     if constexpr (std::endian::native == std::endian::big) {
         word = __builtin_bswap64(word);
     }
-    return word ^ (0x0101010101010101ULL * '0');
+    return word;
+}
+
+// text_word() with '0' taken away from each byte (by exclusive or: digits
+// become 0 to 9).
+inline std::uint64_t digit_values(const unsigned char* at)
+{
+    return text_word(at) ^ (0x0101010101010101ULL * '0');
 }
 
 // The number written by the first `length` (0 to 7) of `values`, wrapped to
@@ -345,14 +351,6 @@ template <unsigned parts = 4>
         add_part(3);
     }
     return classes;
-}
-
-// The 8 bytes at `at`, first byte lowest, as they stand.
-inline std::uint64_t text_word(const unsigned char* at)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    return word;
 }
 
 // The numbers written by two runs of 1 to 7 digits, each given as

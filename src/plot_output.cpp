@@ -27,15 +27,6 @@ void write_out(std::size_t count)
     std::memmove(xytabfile.block, xytabfile.block + count, xytabfile.length);
 }
 
-// Makes room for one more line: every line fits in the spill room, so a
-// block is handed over once a line has reached past it.
-[[gnu::always_inline]] inline void make_room()
-{
-    if (xytabfile.length >= output_stream::block_size) {
-        write_out(output_stream::block_size);
-    }
-}
-
 // The text of a 16-bit value as a vertex line has it, with its length in the
 // last byte. Eight bytes, so that one fixed-size copy moves a whole number.
 struct decimal_text {
@@ -78,12 +69,6 @@ static_assert(lines_per_window * vertex_line_room <= output_stream::spill_room &
     return static_cast<std::size_t>(at - reinterpret_cast<char*>(start));
 }
 
-void write_vertex(std::int16_t x, std::int16_t y)
-{
-    make_room();
-    xytabfile.length += put_vertex(xytabfile.block + xytabfile.length, x, y);
-}
-
 bool starts_number(unsigned char c)
 {
     return is_digit(static_cast<char>(c)) || c == '-';
@@ -92,24 +77,6 @@ bool starts_number(unsigned char c)
 std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
-}
-
-// Moves the pen to a parameter pair, as a position or, when `relative`, as an
-// offset.
-void move_pen(bool relative, std::int16_t x, std::int16_t y)
-{
-    if (relative) {
-        pen.x = wrapping_add(pen.x, x);
-        pen.y = wrapping_add(pen.y, y);
-    } else {
-        pen.x = x;
-        pen.y = y;
-    }
-}
-
-void write_pen_vertex()
-{
-    write_vertex(pen.x, pen.y);
 }
 
 // What pen instructions work on, held in locals: the read position, the pen
@@ -134,7 +101,9 @@ struct pen_lane {
     pen = lane.pen;
 }
 
-// Makes room for the lines of one window of pairs, or for one line.
+// Makes room for the lines of one window of pairs, or for one line: they
+// fit in the spill room, so a block is handed over once the lines have
+// reached past it.
 [[gnu::always_inline]] inline void make_room(pen_lane& lane)
 {
     if (lane.length >= output_stream::block_size) {
@@ -148,6 +117,15 @@ struct pen_lane {
 {
     make_room(lane);
     lane.length += put_vertex(xytabfile.block + lane.length, lane.pen.x, lane.pen.y);
+}
+
+// Moves the pen to a parameter pair, as a position or, when `relative`, as an
+// offset.
+[[gnu::always_inline]] inline void move_pen(pen_lane& lane, bool relative, std::int16_t x,
+                                            std::int16_t y)
+{
+    lane.pen.x = relative ? wrapping_add(lane.pen.x, x) : x;
+    lane.pen.y = relative ? wrapping_add(lane.pen.y, y) : y;
 }
 
 // Writes the break line that ends a stroke.
@@ -167,8 +145,7 @@ template <bool relative, bool draws>
     const unsigned char* const first = lane.at;
     const unsigned char* const end = hpglfile.end;
     const auto move_and_draw = [&](std::int16_t x_param, std::int16_t y_param) {
-        lane.pen.x = relative ? wrapping_add(lane.pen.x, x_param) : x_param;
-        lane.pen.y = relative ? wrapping_add(lane.pen.y, y_param) : y_param;
+        move_pen(lane, relative, x_param, y_param);
         if (draws) {
             lane.length += put_vertex(xytabfile.block + lane.length, lane.pen.x, lane.pen.y);
         }
@@ -252,10 +229,12 @@ bool trace_pairs(bool relative, bool draws)
         }
         set_point(xval, yval);
         took = true;
-        move_pen(relative, xval, yval);
+        pen_lane lane = take_lane();
+        move_pen(lane, relative, xval, yval);
         if (draws) {
-            write_pen_vertex();
+            write_pen_vertex(lane);
         }
+        give_back(lane);
     }
 }
 
