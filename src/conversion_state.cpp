@@ -1,9 +1,7 @@
 #include "conversion_state.h"
 
+#include <cstring>
 #include <string>
-
-#include "hpgl_input.h"
-#include "plot_output.h"
 
 namespace polyxy {
 
@@ -34,6 +32,22 @@ void error(std::string_view message)
     write_message(line);
 }
 
+void hand_over_output(std::size_t count)
+{
+    if (count != 0 && !xytabfile.write_failed) {
+        xytabfile.write_failed = !xytabfile.sink->write(xytabfile.block, count);
+    }
+    xytabfile.length -= count;
+    std::memmove(xytabfile.block, xytabfile.block + count, xytabfile.length);
+}
+
+int close_output()
+{
+    hand_over_output(xytabfile.length);
+    const int closed = xytabfile.sink->close();
+    return (closed != 0 || xytabfile.write_failed) ? 1 : 0;
+}
+
 void reset_conversion_state(byte_source& input, byte_sink& output, const char* input_name)
 {
     in_file_name = input_name;
@@ -41,10 +55,11 @@ void reset_conversion_state(byte_source& input, byte_sink& output, const char* i
     hpglfile.next = hpglfile.block;
     hpglfile.end = hpglfile.block;
     hpglfile.block[0] = '\0';
+    hpglfile.exhausted = false;
+    hpglfile.read_failed = false;
     xytabfile.sink = &output;
     xytabfile.length = 0;
     xytabfile.write_failed = false;
-    prepare_vertex_writer();
     pen = pen_record{0, 0, PEN_UP, 0, 0};
     xstring[0] = '\0';
     ystring[0] = '\0';

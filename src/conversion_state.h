@@ -1,15 +1,54 @@
-// The state of one conversion. It exists once per process: the character
-// source, the parameter reader and the pen handlers all work on it directly.
-// reset_conversion_state() gives a fresh conversion, so that in-process drivers
-// (tests, the fuzz target, the benchmark) can run many inputs one after another.
+// The state of one conversion. It exists once per process: the reader, the
+// pen and the instruction loop all work on it directly, each on its own part.
+// reset_conversion_state() gives a fresh conversion, so that in-process
+// drivers (tests, the fuzz target, the benchmark) can run many inputs one
+// after another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "byte_io.h"
 
+#ifndef POLYXY_BLOCK_SIZE
+#define POLYXY_BLOCK_SIZE (128 * 1024)
+#endif
+
 namespace polyxy {
+
+// Both streams move data in blocks of this size: whole blocks, a multiple of
+// the page size, are what file systems take fastest.
+inline constexpr std::size_t stream_block_size = POLYXY_BLOCK_SIZE;
+
+// The input side: a block read from the source and the read position in it.
+// Only the reader touches it. A NUL always follows the last byte read, and
+// the block has room behind it for a scan that reads a whole word at a time.
+struct input_stream {
+    static constexpr std::size_t block_size = stream_block_size;
+    static constexpr std::size_t scan_room = 16;
+
+    alignas(4096) unsigned char block[block_size + scan_room];
+    byte_source* source;
+    const unsigned char* next;
+    const unsigned char* end;
+    bool exhausted;    // the source has said end of input, or failed
+    bool read_failed;  // ... and it failed
+};
+
+// The output side: lines are gathered in a block and handed to the sink
+// block_size bytes at a time, the rest at the close. Lines may run past
+// block_size into the spill room. A failed write is remembered, not retried;
+// the close reports it. Only the pen writes lines into it.
+struct output_stream {
+    static constexpr std::size_t block_size = stream_block_size;
+    static constexpr std::size_t spill_room = 256;
+
+    alignas(4096) unsigned char block[block_size + spill_room];
+    byte_sink* sink;
+    std::size_t length;
+    bool write_failed;
+};
 
 enum pen_state : std::uint8_t {
     PEN_UP = 0,         // moves are not written
@@ -24,9 +63,6 @@ struct pen_record {
     std::uint8_t relative;  // 1: PU and PD parameters are offsets (set by PR)
     std::int16_t color;     // last pen selected by SP; never affects output
 };
-
-struct input_stream;   // hpgl_input.h
-struct output_stream;  // plot_output.h
 
 // A token holds at most this many characters, plus a terminator.
 inline constexpr int token_capacity = 64;
@@ -58,8 +94,16 @@ void write_message(std::string_view text);
 // Writes `message` and a newline to the message sink; the caller goes on.
 void error(std::string_view message);
 
+// Hands the first `count` bytes gathered in the output block to the sink and
+// moves the rest to the front.
+void hand_over_output(std::size_t count);
+
+// Writes out what is gathered, then closes the sink. Returns 0 only when every
+// write of the run and the close itself succeeded.
+int close_output();
+
 // Attaches the streams and name of a new conversion and clears everything else:
-// counters, pushback, pen, token buffers and output buffer.
+// counters, stream positions, pen and token buffers.
 void reset_conversion_state(byte_source& input, byte_sink& output, const char* input_name);
 
 }  // namespace polyxy

@@ -1,10 +1,10 @@
 #include "hpgl_input.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <string>
 
-#include "plot_output.h"
+#include "hpgl_in_place.h"
 
 namespace polyxy {
 
@@ -13,33 +13,10 @@ namespace {
 // After this many requests without a plot instruction the input is rejected.
 constexpr std::uint64_t requests_before_verdict = 160;
 
-// How a byte acts inside a parameter token (raw mode).
-enum token_class : std::uint8_t {
-    TOKEN_PART = 0,    // appended to the token
-    TOKEN_END = 1,     // ends the token and is consumed: NUL, comma, terminators
-    TOKEN_LETTER = 2,  // ends the token and is pushed back: it starts an instruction
-    TOKEN_SPACE = 3,   // a value separator; see get_value
-};
+// A label with no ETX among this many characters is skipped to its terminator.
+constexpr int longest_label = 256;
 
-constexpr std::array<std::uint8_t, 256> token_classes = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        const char ch = static_cast<char>(c);
-        if (c == 0 || ch == ',' || is_terminator(ch)) {
-            table[static_cast<std::size_t>(c)] = TOKEN_END;
-        } else if (is_letter(ch)) {
-            table[static_cast<std::size_t>(c)] = TOKEN_LETTER;
-        } else if (ch == ' ') {
-            table[static_cast<std::size_t>(c)] = TOKEN_SPACE;
-        }
-    }
-    return table;
-}();
-
-token_class class_of(char c)
-{
-    return static_cast<token_class>(token_classes[static_cast<unsigned char>(c)]);
-}
+static_assert(lookahead > longest_label && lookahead <= input_stream::block_size / 2);
 
 // Ends the run the way every finished conversion ends: both streams closed,
 // each close checked on its own, exit status 1.
@@ -56,48 +33,8 @@ token_class class_of(char c)
     throw run_end{1};
 }
 
-// Copies the run of TOKEN_PART bytes at the read position straight out of the
-// block into `token`, at most `room` of them, and returns how many. This skips
-// the per-byte request, so it is only used once request counting has stopped.
-int take_token_run(char* token, int room)
-{
-    const unsigned char* p = hpglfile.next;
-    const unsigned char* const limit =
-        p + std::min<std::ptrdiff_t>(room, hpglfile.end - hpglfile.next);
-    while (p < limit && token_classes[*p] == TOKEN_PART) {
-        *token++ = static_cast<char>(*p++);
-    }
-    const auto taken = static_cast<int>(p - hpglfile.next);
-    hpglfile.next = p;
-    return taken;
-}
-
-// The number at the start of a token: blanks and tabs passed over, an optional
-// sign, then decimal digits up to the first other character. Reduced modulo
-// 65536 into the signed 16-bit range; no digits at all give 0.
-std::int16_t token_number(const char* token)
-{
-    while (*token == ' ' || *token == '\t') {
-        ++token;
-    }
-    const bool negative = *token == '-';
-    if (*token == '-' || *token == '+') {
-        ++token;
-    }
-    // Unsigned arithmetic wraps modulo 2^32, a multiple of 65536, so the low
-    // 16 bits stay exact however long the digit run is.
-    std::uint32_t magnitude = 0;
-    for (; is_digit(*token); ++token) {
-        magnitude = magnitude * 10U + static_cast<std::uint32_t>(*token - '0');
-    }
-    if (negative) {
-        magnitude = 0U - magnitude;
-    }
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
-}
-
-}  // namespace
-
+// Counts one request while no plot instruction has been met, and rejects the
+// input as not HPGL on the 161st.
 void count_request()
 {
     ++seemsCNT;
@@ -107,69 +44,87 @@ void count_request()
     }
 }
 
+// Reads from the source behind the `kept` bytes at the front of the block,
+// until `wanted` bytes are there or the input has ended; a failed read ends
+// the input too. What ends it is remembered, and acted on only once every
+// byte before it has been read.
+void read_block(std::size_t kept, std::size_t wanted)
+{
+    std::size_t length = kept;
+    while (length < wanted && !hpglfile.exhausted) {
+        const long got =
+            hpglfile.source->read(hpglfile.block + length, input_stream::block_size - length);
+        if (got > 0) {
+            length += static_cast<std::size_t>(got);
+        } else {
+            hpglfile.exhausted = true;
+            hpglfile.read_failed = got < 0;
+        }
+    }
+    hpglfile.next = hpglfile.block;
+    hpglfile.end = hpglfile.block + length;
+    hpglfile.block[length] = '\0';
+}
+
+// Makes the next byte available, or ends the run at end of input.
 void refill_input()
 {
-    const long got = hpglfile.source->read(hpglfile.block, input_stream::block_size);
-    if (got > 0) {
-        hpglfile.next = hpglfile.block;
-        hpglfile.end = hpglfile.block + got;
-        hpglfile.block[got] = '\0';
+    read_block(0, 1);
+    if (hpglfile.next != hpglfile.end) {
         return;
     }
-    if (got < 0) {
+    if (hpglfile.read_failed) {
         error("Trouble in get_char reading hpglfile file");
     }
     end_of_input();
 }
 
-int get_hpgl_command_by_request()
+// A character read by get_char goes back into the input; the next request
+// reads it again. Always possible: a new block is read only when the next
+// character is asked for.
+void push_back_char()
 {
-    char first = get_char(skipping_mode);
-    while (!is_letter(first) && first != ETB) {
-        first = get_char(skipping_mode);
-    }
-    const char mnemonic[3] = {fold_to_upper(first), fold_to_upper(get_char(skipping_mode)), '\0'};
-    if (first == ETB) {
-        return CODE_OTHER;
-    }
-    return hash(mnemonic);
+    --hpglfile.next;
 }
 
-void get_chars_until_new_inst()
+// The number at the start of a token of `length` characters: blanks and tabs
+// passed over, an optional sign, then decimal digits up to the first other
+// character; no digits at all give 0.
+std::int16_t token_number(const char* token, int length)
 {
-    while (!is_terminator(get_char(skipping_mode))) {
+    // The token with room behind it for the digit reader's word reads.
+    unsigned char text[token_capacity + sizeof(std::uint64_t)] = {};
+    std::memcpy(text, token, static_cast<std::size_t>(length));
+    const unsigned char* at = text;
+    while (*at == ' ' || *at == '\t') {
+        ++at;
     }
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') {
+        ++at;
+    }
+    std::uint32_t magnitude = 0;
+    add_digit_run(at, magnitude);
+    return wrap_to_16_bits(magnitude, negative);
 }
 
-bool peek_at_arg_list_by_request()
+// get_value, returning the token's length.
+int read_token(char* buffer)
 {
-    const char c = get_char(skipping_mode);
-    if (is_terminator(c)) {
-        return false;
-    }
-    push_back_char();
-    return is_digit(c) || c == '-';
-}
-
-// Spaces never enter a token. Before its first character they are passed over;
-// after it, the character behind them decides: one that can start a number
-// ends the token and is pushed back to start the next value (so "10 20" is two
-// values), anything else acts as if the spaces were not there.
-void get_value(char* buffer)
-{
+    // Spaces never enter a token. Before its first character they are passed
+    // over; after it, the character behind them decides: one that can start
+    // a value ends the token and is pushed back to start the next value,
+    // anything else acts as if the spaces were not there.
     int length = 0;
     bool after_space = false;
     for (;;) {
-        if (seemsHPGL != 0 && !after_space) {
-            length += take_token_run(buffer + length, token_capacity - length);
-        }
         const char c = get_char(raw_mode);
-        const token_class kind = class_of(c);
+        const token_class kind = class_of(static_cast<unsigned char>(c));
         if (kind == TOKEN_SPACE) {
             after_space = true;
             continue;
         }
-        if (after_space && length > 0 && (is_digit(c) || c == '+' || c == '-' || c == '.')) {
+        if (after_space && length > 0 && starts_value_after_space(c)) {
             push_back_char();
             break;
         }
@@ -189,18 +144,175 @@ void get_value(char* buffer)
         buffer[length++] = c;
     }
     buffer[length] = '\0';
+    return length;
 }
 
-void pick_out_val_by_request(char* buffer, std::int16_t& value)
+int get_hpgl_command_by_request()
 {
+    char first = get_char(skipping_mode);
+    while (!is_letter(first) && first != ETB) {
+        first = get_char(skipping_mode);
+    }
+    const char second = fold_to_upper(get_char(skipping_mode));
+    if (first == ETB) {
+        return CODE_OTHER;
+    }
+    return mnemonic_code(fold_to_upper(first), second);
+}
+
+}  // namespace
+
+void top_up_input()
+{
+    if (hpglfile.exhausted) {
+        return;
+    }
+    const auto kept = static_cast<std::size_t>(hpglfile.end - hpglfile.next);
+    std::memmove(hpglfile.block, hpglfile.next, kept);
+    read_block(kept, lookahead);
+}
+
+char get_char(int mode)
+{
+    if (counting_requests()) {
+        count_request();
+    }
+    for (;;) {
+        if (hpglfile.next == hpglfile.end) {
+            refill_input();
+        }
+        const unsigned char c = *hpglfile.next++;
+        if (mode != skipping_mode || !is_blank(c)) {
+            return static_cast<char>(c);
+        }
+    }
+}
+
+int hash(const char* mnemonic)
+{
+    return mnemonic_code(mnemonic[0], mnemonic[1]);
+}
+
+int get_hpgl_command()
+{
+    // In place: whatever is not a letter is dropped by the search, blanks
+    // between the letter and the next byte are passed over, and the two
+    // make the code. An ETB, or a mnemonic that runs to the end of what is
+    // read, takes the long way.
+    if (!counting_requests()) {
+        keep_ahead();
+        const unsigned char* at = hpglfile.next;
+        const unsigned char* const end = hpglfile.end;
+        while (at != end && !is_letter(static_cast<char>(*at)) && *at != ETB) {
+            ++at;
+        }
+        hpglfile.next = at;
+        if (at != end && *at != ETB) {
+            const unsigned char* const second = past_blanks(at + 1, end);
+            if (second != end) {
+                const unsigned char pair[2] = {*at, *second};
+                hpglfile.next = second + 1;
+                return mnemonic_at(pair);
+            }
+        }
+    }
+    return get_hpgl_command_by_request();
+}
+
+void get_chars_until_new_inst()
+{
+    if (!counting_requests()) {
+        keep_ahead();
+        const unsigned char* at = hpglfile.next;
+        const unsigned char* const end = hpglfile.end;
+        // A line feed is a blank here, passed over like the rest.
+        while (at != end && (is_blank(*at) || !is_terminator(static_cast<char>(*at)))) {
+            ++at;
+        }
+        if (at != end) {
+            hpglfile.next = at + 1;
+            return;
+        }
+        hpglfile.next = at;
+    }
+    while (!is_terminator(get_char(skipping_mode))) {
+    }
+}
+
+bool peek_at_arg_list()
+{
+    if (!counting_requests()) {
+        keep_ahead();
+        const unsigned char* at = hpglfile.next;
+        const list_step step = look_at_list(at, hpglfile.end);
+        hpglfile.next = at;
+        if (step != list_step::unknown) {
+            return step == list_step::parameter;
+        }
+    }
+    const char c = get_char(skipping_mode);
+    if (is_terminator(c)) {
+        return false;
+    }
+    push_back_char();
+    return starts_parameter(c);
+}
+
+void get_value(char* buffer)
+{
+    read_token(buffer);
+}
+
+void pick_out_val(char* buffer, std::int16_t& value)
+{
+    if (!counting_requests()) {
+        keep_ahead();
+        const unsigned char* const after = take_token(hpglfile.next, hpglfile.end, value);
+        if (after != nullptr) {
+            hpglfile.next = after;
+            return;
+        }
+    }
     buffer[0] = '\0';
-    get_value(buffer);
-    if (buffer[0] == '\0') {
+    const int length = read_token(buffer);
+    if (length == 0) {
         error("Can't get numeric argument");
         value = 0;
         return;
     }
-    value = token_number(buffer);
+    value = token_number(buffer, length);
+}
+
+void set_point(std::int16_t& x, std::int16_t& y)
+{
+    pick_out_val(xstring, x);
+    pick_out_val(ystring, y);
+}
+
+void rip_off_label()
+{
+    char c = '\0';
+    int taken = 0;
+    if (!counting_requests()) {
+        keep_ahead();
+        const auto in_block = std::min<std::ptrdiff_t>(longest_label, hpglfile.end - hpglfile.next);
+        const void* const etx = std::memchr(hpglfile.next, ETX, static_cast<std::size_t>(in_block));
+        if (etx != nullptr) {
+            hpglfile.next = static_cast<const unsigned char*>(etx) + 1;
+            return;
+        }
+        hpglfile.next += in_block;
+        taken = static_cast<int>(in_block);
+        if (taken != 0) {
+            c = static_cast<char>(hpglfile.next[-1]);
+        }
+    }
+    for (; taken < longest_label && c != ETX; ++taken) {
+        c = get_char(raw_mode);
+    }
+    if (c != ETX) {
+        get_chars_until_new_inst();
+    }
 }
 
 }  // namespace polyxy

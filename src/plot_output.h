@@ -1,57 +1,128 @@
-// Turning pen motion into the vertex file, and the instructions that are read
-// but leave no trace in it (labels, pen selection).
+// The pen and the vertex file: how pen instructions move the pen, and the
+// vertex and break lines its path becomes. Parameter pairs arrive through
+// pen_sink, from the reader; nothing here reads input.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "conversion_state.h"
 
 namespace polyxy {
 
-// The output side of a conversion: lines are gathered in a block, handed to
-// the sink block_size bytes at a time and the rest at the close. Whole
-// blocks, a multiple of the page size, are what file systems take fastest;
-// lines may run past block_size into the spill room. A failed write is
-// remembered, not retried; the close reports it.
-struct output_stream {
-    static constexpr std::size_t block_size = std::size_t{128} * 1024;
-    static constexpr std::size_t spill_room = 256;
-
-    alignas(4096) unsigned char block[block_size + spill_room];
-    byte_sink* sink;
-    std::size_t length;
-    bool write_failed;
+// How a pen instruction's parameter pairs move the pen, and whether they draw.
+struct pair_mode {
+    bool relative;
+    bool draws;
 };
 
-// Makes the tables the vertex writer uses; once per process is enough, and
-// every conversion does it before it starts.
-void prepare_vertex_writer();
+// What each pen instruction does before its parameters; each returns how its
+// pairs act.
+pair_mode start_PA();
+pair_mode start_PR();
+pair_mode start_PU();
+pair_mode start_PD();
 
-// Writes out what is gathered, then closes the sink. Returns 0 only when every
-// write of the run and the close itself succeeded.
-int close_output();
+// What PD does after its parameters: with a pair, the pen is drawing.
+void finish_PD(bool took_pair);
 
-// Handlers of the pen instructions. Each is entered just after its mnemonic
-// and returns once its parameter list has ended.
-void PA_comm();
-void PR_comm();
-void PU_comm();
-void PD_comm();
+// Records the pen that SP selected.
+void select_pen(std::int16_t number);
 
-// What run_pen_instructions returns when it has read no mnemonic.
-inline constexpr int no_instruction_read = -1;
+// The vertex writer.
 
-// Once requests are no longer counted: runs the pen instructions that follow,
-// as the instruction loop would, with their common parameter lists taken in
-// place. Returns the code of the first other mnemonic it has read, for the
-// loop to handle, or no_instruction_read where the loop is to read on.
-int run_pen_instructions();
+// The text of a 16-bit value, with its length in the last byte. Eight bytes,
+// so that one fixed-size copy moves a whole number.
+struct decimal_text {
+    char digits[7];
+    std::uint8_t length;
+};
 
-// Handler of LB: consumes the label text, up to ETX.
-void rip_off_label();
+// Every 16-bit value's text, indexed by its 16 bits, once large drawings have
+// made it worth filling (see hand_over_block).
+extern decimal_text decimal_texts[65536];
+extern bool decimal_texts_filled;
 
-// Handler of SP: records the last pen number given, 0 when none is.
-void set_color();
+// Writes the text of `value` at `at`, and up to 8 bytes in all; returns the
+// end of the text.
+char* put_number_text(char* at, std::int16_t value);
+
+inline char* put_number(char* at, std::int16_t value)
+{
+    if (decimal_texts_filled) {
+        const decimal_text& text = decimal_texts[static_cast<std::uint16_t>(value)];
+        std::memcpy(at, &text, sizeof text);
+        return at + text.length;
+    }
+    return put_number_text(at, value);
+}
+
+// Room a vertex line takes in the output block: "-32768 -32768", the line
+// end, and what put_number writes past the end of the second number.
+inline constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + 2;
+
+// Writes one vertex line, "x y" and CR LF, at `start`, which has
+// vertex_line_room bytes; returns its length.
+inline std::size_t put_vertex(unsigned char* start, std::int16_t x, std::int16_t y)
+{
+    char* at = put_number(reinterpret_cast<char*>(start), x);
+    *at++ = ' ';
+    at = put_number(at, y);
+    *at++ = '\r';
+    *at++ = '\n';
+    return static_cast<std::size_t>(at - reinterpret_cast<char*>(start));
+}
+
+// Hands a full block of output over to the sink, keeping the lines past it.
+void hand_over_block();
+
+inline std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
+}
+
+// The pen as the receiver of a run of parameter pairs: each pair moves it, as
+// a position or, when `relative`, as an offset, and writes the vertex it
+// reaches when `draws`. The position and the output length are held here
+// through the run, since every store into the output block could change them
+// in memory as far as the compiler knows; store() hands them back.
+template <bool relative, bool draws> class pen_sink {
+public:
+    // How many pairs may follow one room() call.
+    static constexpr std::size_t pairs_per_room = output_stream::spill_room / vertex_line_room;
+
+    pen_sink() : x_(pen.x), y_(pen.y), length_(xytabfile.length) {}
+
+    void room()
+    {
+        if (draws && length_ >= output_stream::block_size) {
+            xytabfile.length = length_;
+            hand_over_block();
+            length_ = xytabfile.length;
+        }
+    }
+
+    void pair(std::int16_t x, std::int16_t y)
+    {
+        x_ = relative ? wrapping_add(x_, x) : x;
+        y_ = relative ? wrapping_add(y_, y) : y;
+        if (draws) {
+            length_ += put_vertex(xytabfile.block + length_, x_, y_);
+        }
+    }
+
+    void store() const
+    {
+        pen.x = x_;
+        pen.y = y_;
+        xytabfile.length = length_;
+    }
+
+private:
+    std::int16_t x_;
+    std::int16_t y_;
+    std::size_t length_;
+};
 
 }  // namespace polyxy

@@ -1,0 +1,208 @@
+// Reading in place: once requests are no longer counted, the reader takes
+// tokens, pairs and mnemonics straight out of the input block, without a
+// request per byte, and gives the pairs of a list to a pen "sink" inlined at
+// compile time. Each in-place reader does exactly what reading by request
+// would, or declines, having consumed nothing, and the caller reads by
+// request; so anything unusual, and the last bytes of the input, take the
+// long way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "conversion_state.h"
+#include "hpgl_input.h"
+#include "hpgl_rules.h"
+
+namespace polyxy {
+
+// True until the first plot instruction: until then every character is a
+// request that counts towards the not-HPGL verdict, so nothing is read in place.
+inline bool counting_requests()
+{
+    return seemsHPGL == 0;
+}
+
+// In-place readers want this many bytes ahead of the read position; less
+// only at the end of the input. Enough for a label's 256 characters and
+// the byte after them.
+inline constexpr std::ptrdiff_t lookahead =
+    input_stream::block_size / 2 < 320 ? input_stream::block_size / 2 : 320;
+
+// Carries the unread rest of the block to its front and reads behind it
+// until `lookahead` bytes are there or the input has ended, so that no
+// token, mnemonic or label within its limits straddles the end of a block.
+void top_up_input();
+
+inline void keep_ahead()
+{
+    if (hpglfile.end - hpglfile.next < lookahead) {
+        top_up_input();
+    }
+}
+
+// Where the run of blanks at `at` ends, `end` at the latest.
+inline const unsigned char* past_blanks(const unsigned char* at, const unsigned char* end)
+{
+    while (at != end && is_blank(*at)) {
+        ++at;
+    }
+    return at;
+}
+
+// The parameter token at `at`, read as reading it by request would and
+// without a message: spaces, an optional '-', digits, then anything that
+// belongs to the token, ended as a token is ended. Stores its value and
+// returns where reading goes on, or nullptr for a token it does not take
+// (one that starts otherwise, is empty, too long, or runs to `end`).
+// Relies on the NUL behind the block's last byte and the room after it.
+[[gnu::always_inline]] inline const unsigned char* take_token(const unsigned char* at,
+                                                              const unsigned char* end,
+                                                              std::int16_t& value)
+{
+    while (*at == ' ') [[unlikely]] {
+        ++at;
+    }
+    const unsigned char* const start = at;
+    const bool negative = *at == '-';
+    at += negative ? 1 : 0;
+    // Most tokens are a run of up to seven digits and the comma or
+    // terminator that ends it.
+    const std::uint64_t values = digit_values(text_word(at));
+    const unsigned length = digit_run_length(values);
+    if (length == 0 && !negative) {
+        return nullptr;
+    }
+    std::uint32_t magnitude = digits_value(values, length);
+    at += length;
+    if (length == 8) [[unlikely]] {
+        at = add_digit_run(at, magnitude);
+    }
+    if (class_of(*at) == TOKEN_END) [[likely]] {
+        if (at == end || at - start > token_capacity) {
+            return nullptr;
+        }
+        value = wrap_to_16_bits(magnitude, negative);
+        return at + 1;
+    }
+    while (class_of(*at) == TOKEN_PART) {
+        ++at;
+    }
+    if (at - start > token_capacity || at >= end) {
+        return nullptr;
+    }
+    switch (class_of(*at)) {
+    case TOKEN_END: ++at; break;
+    case TOKEN_SPACE: {
+        const unsigned char* past = at;
+        while (*past == ' ') {
+            ++past;
+        }
+        if (past >= end) {
+            return nullptr;
+        }
+        const token_class kind = class_of(*past);
+        if (kind == TOKEN_END) {
+            at = past + 1;
+        } else if (kind == TOKEN_LETTER || starts_value_after_space(static_cast<char>(*past))) {
+            at = past;
+        } else {
+            return nullptr;  // the token goes on behind the spaces
+        }
+        break;
+    }
+    default: break;  // a letter starts the next instruction
+    }
+    value = wrap_to_16_bits(magnitude, negative);
+    return at;
+}
+
+// Where a parameter list stands at `at` after its blanks.
+enum class list_step {
+    parameter,  // a parameter starts here
+    ended,      // the list has ended; a terminator that ended it is consumed
+    unknown,    // the blanks run to the end of what is read
+};
+
+[[gnu::always_inline]] inline list_step look_at_list(const unsigned char*& at, const unsigned char* end)
+{
+    at = past_blanks(at, end);
+    if (at == end) {
+        return list_step::unknown;
+    }
+    const char c = static_cast<char>(*at);
+    if (starts_parameter(c)) {
+        return list_step::parameter;
+    }
+    if (is_terminator(c)) {
+        ++at;
+    }
+    return list_step::ended;
+}
+
+// Takes the pairs of a parameter list in place, for as long as they take,
+// and hands them to a `Sink` (see read_pair_list). Returns where the list
+// stands where it stopped: at a pair it does not take, at its end, or at
+// blanks that run to the end of the input read so far.
+template <class Sink> [[gnu::always_inline]] inline list_step read_pairs_in_place(bool& took)
+{
+    keep_ahead();
+    const unsigned char* at = hpglfile.next;
+    const unsigned char* end = hpglfile.end;
+    Sink sink;
+    list_step step = list_step::unknown;
+    for (;;) {
+        step = look_at_list(at, end);
+        if (step != list_step::parameter) {
+            break;
+        }
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        const unsigned char* after = take_token(at, end, x);
+        if (after != nullptr) {
+            after = take_token(after, end, y);
+        }
+        if (after == nullptr) {
+            break;
+        }
+        sink.room();
+        sink.pair(x, y);
+        took = true;
+        at = after;
+        if (end - at < lookahead) {
+            hpglfile.next = at;
+            top_up_input();
+            at = hpglfile.next;
+            end = hpglfile.end;
+        }
+    }
+    sink.store();
+    hpglfile.next = at;
+    return step;
+}
+
+// Reads a parameter list pair by pair and hands each pair to a `Sink`, a
+// type of the pen's: constructed where a run of pairs starts, given room()
+// before each pair and pair(x, y) for it, and store()d where the run ends,
+// before anything else can look at the pen or the output. Returns whether
+// the list had a pair.
+template <class Sink> bool read_pair_list()
+{
+    bool took = false;
+    for (;;) {
+        if (!counting_requests() && read_pairs_in_place<Sink>(took) == list_step::ended) {
+            return took;
+        }
+        if (!peek_at_arg_list()) {
+            return took;
+        }
+        set_point(xval, yval);
+        Sink sink;
+        sink.room();
+        sink.pair(xval, yval);
+        sink.store();
+        took = true;
+    }
+}
+
+}  // namespace polyxy
