@@ -1,20 +1,45 @@
 #!/usr/bin/env python3
-"""Measures polyxy against cat on generated drawings.
+"""Measures polyxy on generated drawings of every style, and against cat.
 
-    bench/benchmark.py [--build DIR] [--size 256M] [--runs 15] [--smoke]
+    bench/benchmark.py [--build DIR] [--polyxy POLYXY] [--size 256M] [--runs 15]
+                       [--styles a,b] [--reference POLYXY] [--smoke | --check-instructions]
 
-In one run: generates the drawings (deterministic, seed 1), then times polyxy
-converting the large one and cat copying it into the same folder, alternately,
-each into a new file (the previous output is removed outside the timing), and
-prints the medians, polyxy's throughput and the ratio polyxy / cat; the peak
-resident memory of polyxy on a 16 MB and the large drawing; the SHA-256
-of the large drawing's vertex file; and, with valgrind, the instructions per
-input byte on a 4 MB drawing. --smoke converts one small drawing once and
-checks only that it worked. Timings are measurements, never pass or fail.
+polyxy is the build folder's unless --polyxy names another. The drawings
+come from the build folder's bench/generate_drawing (seed 1), one style each
+(generate_drawing --list-styles names them; the first, realistic, is the
+benchmark drawing, and mix holds segments of all the others). In one run:
+
+- For each style, on a 4 MiB drawing of it: the instructions that the whole
+  process executes per input byte, counted by callgrind, so the same binary
+  on the same drawing always gives the same count; the SHA-256 of the vertex
+  file; and the messages on the error stream besides the banner. With
+  --reference, the same polyxy of another build (an older one, say) converts
+  the same drawings, and each row tells whether its vertex file is the same
+  bytes and what it counts.
+- Wall time on large drawings (--size) of the benchmark style and of the mix:
+  polyxy converting the drawing and cat copying it into the same folder,
+  alternately, each into a new file (the previous output is removed outside
+  the timing); the medians, polyxy's throughput and the ratio polyxy / cat.
+- The small drawing examples/house.plt: the instructions of the whole process
+  (callgrind) and the ratio polyxy / cat of the median wall times. A run takes
+  about a millisecond, less than starting a process from Python costs, so one
+  bash process runs the two commands alternately, 200 runs each, and reads its
+  clock ($EPOCHREALTIME, in microseconds) around each one: each time holds the
+  fork, exec and run of the command alone, for both commands alike. Both write
+  over the file of their previous run (polyxy replaces it, cat's > truncates).
+- The peak resident memory of polyxy on a 16 MiB and the large drawing of the
+  benchmark style.
+
+--smoke converts one small drawing of each style once and checks only that
+each worked and drew; it needs neither valgrind nor time. --check-instructions
+counts the instructions per byte of the styles (all, or --styles) and fails
+when one is above its bound in INSTRUCTION_BOUNDS; it is deterministic and
+is meant for CI. Timings are measurements, never pass or fail.
 """
 
 import argparse
 import hashlib
+import os
 import re
 import shutil
 import statistics
@@ -24,6 +49,46 @@ import time
 from pathlib import Path
 
 MiB = 1024 * 1024
+STYLE_SIZE = 4 * MiB
+SMOKE_SIZE = 256 * 1024
+SMALL_RUNS = 200
+SAMPLE = Path(__file__).resolve().parent.parent / "examples" / "house.plt"
+
+# Upper bounds of the instructions per input byte on the 4 MiB drawing of a
+# style, checked by --check-instructions; None: printed, not checked. A style
+# not named here is not checked either.
+INSTRUCTION_BOUNDS = {
+    # Today's 12.3 plus headroom for compiler and library versions; a change
+    # that drops the in-place readers lands near 18 and fails (the token path
+    # alone, built with -U__SSE2__, counts 20.4).
+    "realistic": 13.5,
+    # The others have no bound yet. Beside each, its count when the style was
+    # added, before the converter was made fast on it.
+    "compact": None,                 # 10.02
+    "one-pair": None,                # 16.27
+    "no-line-ends": None,            # 17.23
+    "blanks": None,                  # 17.90
+    "crlf-before-terminator": None,  # 60.70
+    "spaces": None,                  # 54.60
+    "decimals": None,                # 42.86
+    "labels": None,                  # 14.03
+    "lower-relative": None,          # 15.81
+    "mix": None,                     # 27.87
+}
+
+# The run of bash that times a small conversion: polyxy, then cat, RUNS times;
+# one line of three clock readings per round.
+SMALL_TIMING = r'''
+polyxy=$1 source=$2 target=$3 copy=$4 runs=$5
+for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    "$polyxy" "$source" "$target" 2> /dev/null
+    middle=$EPOCHREALTIME
+    cat "$source" > "$copy"
+    end=$EPOCHREALTIME
+    echo "$start $middle $end"
+done
+'''
 
 
 def run_timed(command, stdout=subprocess.DEVNULL):
@@ -43,18 +108,33 @@ def peak_memory_kib(command, folder):
     return int(report.read_text().split()[-1])
 
 
-def generate(generator, size, target):
-    if not target.exists() or target.stat().st_size < size:
+def list_styles(generator):
+    done = subprocess.run([str(generator), "--list-styles"], capture_output=True,
+                          text=True, check=True)
+    return done.stdout.split()
+
+
+def generate(generator, style, size, folder):
+    """The drawing of `style` and `size`, made again when the generator is
+    newer than it."""
+    target = folder / f"{style}-{size}.plt"
+    if not target.exists() or target.stat().st_mtime < generator.stat().st_mtime:
         with open(target, "wb") as out:
-            subprocess.run([str(generator), str(size), "1"], stdout=out, check=True)
+            subprocess.run([str(generator), str(size), "1", style], stdout=out, check=True)
     return target
 
 
+def messages(error_stream):
+    """The lines on polyxy's error stream after its banner, blank ones left out."""
+    return [line for line in error_stream.splitlines()[1:] if line.strip()]
+
+
 def convert(polyxy, source, target):
+    """Converts, and exits unless polyxy ended as a finished conversion does."""
     target.unlink(missing_ok=True)  # see copy_with_cat
     elapsed, status = run_timed([str(polyxy), str(source), str(target)])
     if status != 1:
-        sys.exit(f"polyxy ended with status {status} on {source}")
+        sys.exit(f"{polyxy} ended with status {status} on {source}")
     return elapsed
 
 
@@ -77,15 +157,52 @@ def sha256(path):
     return digest.hexdigest()
 
 
-def instructions_per_byte(polyxy, source, folder):
-    if shutil.which("valgrind") is None:
-        return None
-    profile = folder / "callgrind.out"
-    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}",
-                    str(polyxy), str(source), str(folder / "callgrind.xyt")],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def count_instructions(polyxy, source, folder):
+    """Converts under callgrind; returns (instructions of the whole process,
+    SHA-256 of the vertex file, messages). Every run writes the same file, so
+    that two builds are counted on the same command line. Valgrind's own
+    report goes to a file, so the error stream is polyxy's alone."""
+    profile, target = folder / "callgrind.out", folder / "callgrind.xyt"
+    target.unlink(missing_ok=True)
+    done = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={profile}",
+                           f"--log-file={folder / 'valgrind.log'}",
+                           str(polyxy), str(source), str(target)],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL, text=True, errors="replace")
+    if done.returncode != 1:
+        sys.exit(f"{polyxy} ended with status {done.returncode} under callgrind on {source}")
     summary = re.search(r"^summary:\s*(\d+)", profile.read_text(), re.MULTILINE)
-    return int(summary.group(1)) / source.stat().st_size
+    return int(summary.group(1)), sha256(target), messages(done.stderr)
+
+
+def per_byte(polyxy, source, folder):
+    """(instructions per input byte, SHA-256 of the vertex file, messages)."""
+    count, digest, said = count_instructions(polyxy, source, folder)
+    return count / source.stat().st_size, digest, said
+
+
+def time_against_cat(polyxy, source, folder, runs):
+    """Median wall seconds of polyxy and of cat, alternately, on `source`."""
+    copy_with_cat(source, folder / "copy.plt")  # into the page cache
+    polyxy_times, cat_times = [], []
+    for _ in range(runs):
+        polyxy_times.append(convert(polyxy, source, folder / "large.xyt"))
+        cat_times.append(copy_with_cat(source, folder / "copy.plt"))
+    return statistics.median(polyxy_times), statistics.median(cat_times)
+
+
+def time_small_against_cat(polyxy, source, folder, runs):
+    """Median wall seconds of polyxy and of cat on a small drawing, timed by
+    one bash process (see the top of the file)."""
+    target, copy = folder / "small.xyt", folder / "small-copy.plt"
+    convert(polyxy, source, target)  # the status is checked once; also warms the caches
+    done = subprocess.run(["bash", "-c", SMALL_TIMING, "bash", str(polyxy), str(source),
+                           str(target), str(copy), str(runs)],
+                          capture_output=True, text=True, check=True,
+                          env=dict(os.environ, LC_ALL="C"))
+    rounds = [[float(word) for word in line.split()] for line in done.stdout.splitlines()]
+    return (statistics.median(middle - start for start, middle, _ in rounds),
+            statistics.median(end - middle for _, middle, end in rounds))
 
 
 def parse_size(text):
@@ -93,58 +210,133 @@ def parse_size(text):
     return int(text[:-1]) * units[text[-1].upper()] if text[-1].isalpha() else int(text)
 
 
+def smoke(generator, polyxy, styles, folder):
+    """Every style converts with status 1, draws, and says nothing."""
+    sizes = {styles[0]: MiB}
+    for style in styles:
+        source = generate(generator, style, sizes.get(style, SMOKE_SIZE), folder)
+        target = folder / f"smoke-{style}.xyt"
+        done = subprocess.run([str(polyxy), str(source), str(target)], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True, errors="replace")
+        lines = target.read_bytes().count(b"\r\n") if target.exists() else 0
+        if done.returncode != 1:
+            sys.exit(f"smoke: {style}: status {done.returncode}")
+        if lines < 1000:
+            sys.exit(f"smoke: {style}: converted into only {lines} lines")
+        if messages(done.stderr):
+            sys.exit(f"smoke: {style}: {messages(done.stderr)[0]}")
+        print(f"smoke: {style}: converted {source.stat().st_size} bytes into {lines} lines")
+
+
+def check_instructions(generator, polyxy, styles, folder):
+    """Exits non-zero when a style counts more instructions per byte than its
+    bound."""
+    if shutil.which("valgrind") is None:
+        sys.exit("--check-instructions needs valgrind")
+    over = []
+    for style in styles:
+        source = generate(generator, style, STYLE_SIZE, folder)
+        count, _, _ = per_byte(polyxy, source, folder)
+        bound = INSTRUCTION_BOUNDS.get(style)
+        verdict = "not checked" if bound is None else f"bound {bound}"
+        if bound is not None and count > bound:
+            over.append(style)
+            verdict += ": ABOVE"
+        print(f"{style:<24} {count:6.2f} instructions per byte  ({verdict})")
+    if over:
+        sys.exit(f"instructions per byte above the bound: {', '.join(over)}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build", help="build folder (default: build)")
-    parser.add_argument("--size", default="256M", help="size of the large drawing")
+    parser.add_argument("--polyxy", help="the polyxy to measure (default: polyxy in the build folder)")
+    parser.add_argument("--size", default="256M", help="size of the large drawings")
     parser.add_argument("--runs", type=int, default=15, help="timed runs of each command")
-    parser.add_argument("--smoke", action="store_true", help="one small conversion, no timing")
+    parser.add_argument("--styles", help="styles of the table, comma-separated (default: all)")
+    parser.add_argument("--reference", help="a second polyxy to compare output and counts with")
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--smoke", action="store_true", help="one small conversion a style, no timing")
+    mode.add_argument("--check-instructions", action="store_true",
+                      help="fail when instructions per byte are above their bounds")
     args = parser.parse_args()
 
     build = Path(args.build).resolve()
-    polyxy = build / "polyxy"
+    polyxy = Path(args.polyxy).resolve() if args.polyxy else build / "polyxy"
     generator = build / "bench" / "generate_drawing"
     folder = build / "bench-data"
     folder.mkdir(exist_ok=True)
+    every_style = list_styles(generator)
+    styles = args.styles.split(",") if args.styles else every_style
+    unknown = [style for style in styles if style not in every_style]
+    if unknown:
+        sys.exit(f"unknown style {unknown[0]}; the styles are {', '.join(every_style)}")
+    benchmark_style, mix = every_style[0], "mix"
 
     if args.smoke:
-        source = generate(generator, MiB, folder / "smoke.plt")
-        convert(polyxy, source, folder / "smoke.xyt")  # exits unless status 1
-        lines = (folder / "smoke.xyt").read_bytes().count(b"\r\n")
-        if lines < 1000:
-            sys.exit(f"smoke conversion wrote only {lines} lines")
-        print(f"smoke: converted {source.stat().st_size} bytes into {lines} lines")
+        smoke(generator, polyxy, styles, folder)
         return
+    if args.check_instructions:
+        check_instructions(generator, polyxy, styles, folder)
+        return
+    if shutil.which("valgrind") is None:
+        sys.exit("the instruction counts need valgrind")
+    reference = Path(args.reference).resolve() if args.reference else None
+
+    print(f"per style, {STYLE_SIZE // MiB} MiB drawings; instructions of the whole process "
+          "(callgrind) per input byte")
+    header = f"{'style':<24} {'instr/byte':>10} {'messages':>8}  vertex file sha256"
+    if reference is not None:
+        header += f"{'':<46} {'reference':>10}  same output"
+    print(header)
+    for style in styles:
+        source = generate(generator, style, STYLE_SIZE, folder)
+        count, digest, said = per_byte(polyxy, source, folder)
+        row = f"{style:<24} {count:10.2f} {len(said):8}  {digest}"
+        if reference is not None:
+            reference_count, reference_digest, _ = per_byte(reference, source, folder)
+            same = "yes" if reference_digest == digest else "NO"
+            row += f" {reference_count:10.2f}  {same}"
+        print(row, flush=True)
 
     size = parse_size(args.size)
-    large = generate(generator, size, folder / "large.plt")
-    medium = generate(generator, 16 * MiB, folder / "medium.plt")
-    small = generate(generator, 4 * MiB, folder / "small.plt")
-    large_mb = large.stat().st_size / 1e6
+    print(f"\nlarge drawings, {args.runs} runs of each command, alternately, "
+          "each writing a new file in the same folder")
+    print(f"{'drawing':<12} {'MB in':>7} {'MB out':>7} {'polyxy s':>9} {'MB/s':>6} "
+          f"{'cat s':>7} {'MB/s':>6} {'ratio':>6}  vertex file sha256")
+    for style in (benchmark_style, mix):
+        large = generate(generator, style, size, folder)
+        polyxy_median, cat_median = time_against_cat(polyxy, large, folder, args.runs)
+        large_mb = large.stat().st_size / 1e6
+        digest = sha256(folder / "large.xyt")
+        row = (f"{style:<12} {large_mb:7.1f} {(folder / 'large.xyt').stat().st_size / 1e6:7.1f} "
+               f"{polyxy_median:9.3f} {large_mb / polyxy_median:6.0f} {cat_median:7.3f} "
+               f"{large_mb / cat_median:6.0f} {polyxy_median / cat_median:6.2f}  {digest}")
+        if reference is not None:
+            convert(reference, large, folder / "reference-large.xyt")
+            same = sha256(folder / "reference-large.xyt") == digest
+            row += f"  same output as the reference: {'yes' if same else 'NO'}"
+        print(row, flush=True)
 
-    copy_with_cat(large, folder / "copy.plt")  # into the page cache
-    polyxy_times, cat_times = [], []
-    for _ in range(args.runs):
-        polyxy_times.append(convert(polyxy, large, folder / "large.xyt"))
-        cat_times.append(copy_with_cat(large, folder / "copy.plt"))
+    sample_count, sample_digest, _ = count_instructions(polyxy, SAMPLE, folder)
+    polyxy_small, cat_small = time_small_against_cat(polyxy, SAMPLE, folder, SMALL_RUNS)
+    print(f"\nexamples/house.plt ({SAMPLE.stat().st_size} bytes): {sample_count} instructions "
+          f"(callgrind, whole process)")
+    print(f"  {SMALL_RUNS} runs of each command, alternately: polyxy median "
+          f"{polyxy_small * 1e3:.3f} ms, cat median {cat_small * 1e3:.3f} ms, "
+          f"ratio polyxy / cat {polyxy_small / cat_small:.2f}")
+    if reference is not None:
+        reference_count, reference_digest, _ = count_instructions(reference, SAMPLE, folder)
+        same = reference_digest == sample_digest
+        print(f"  reference: {reference_count} instructions, same output: "
+              f"{'yes' if same else 'NO'}")
+
+    medium = generate(generator, benchmark_style, 16 * MiB, folder)
+    large = generate(generator, benchmark_style, size, folder)
     medium_rss = peak_memory_kib([str(polyxy), str(medium), str(folder / "medium.xyt")], folder)
     large_rss = peak_memory_kib([str(polyxy), str(large), str(folder / "large.xyt")], folder)
-
-    polyxy_median = statistics.median(polyxy_times)
-    cat_median = statistics.median(cat_times)
-    print(f"input: {large_mb:.1f} MB generated drawing, output "
-          f"{(folder / 'large.xyt').stat().st_size / 1e6:.1f} MB, {args.runs} runs each")
-    print(f"polyxy median: {polyxy_median:.3f} s  ({large_mb / polyxy_median:.0f} MB/s)")
-    print(f"cat    median: {cat_median:.3f} s  ({large_mb / cat_median:.0f} MB/s)")
-    print(f"ratio polyxy / cat: {polyxy_median / cat_median:.2f}")
-    print(f"peak resident memory: {medium_rss / 1024:.2f} MiB on 16 MiB, "
+    print(f"\npeak resident memory ({benchmark_style}): {medium_rss / 1024:.2f} MiB on 16 MiB, "
           f"{large_rss / 1024:.2f} MiB on {size // MiB} MiB")
-    print(f"vertex file sha256: {sha256(folder / 'large.xyt')}")
-    per_byte = instructions_per_byte(polyxy, small, folder)
-    if per_byte is None:
-        print("instructions per byte: valgrind not found")
-    else:
-        print(f"instructions per input byte (callgrind, 4 MiB): {per_byte:.2f}")
 
 
 if __name__ == "__main__":
