@@ -13,12 +13,13 @@
 #include "conversion_state.h"
 #include "hpgl_input.h"
 #include "hpgl_rules.h"
+#include "hpgl_simd.h"
 
 namespace polyxy {
 
 // True until the first plot instruction: until then every character is a
 // request that counts towards the not-HPGL verdict, so nothing is read in place.
-inline bool counting_requests()
+[[gnu::always_inline]] inline bool counting_requests()
 {
     return seemsHPGL == 0;
 }
@@ -34,7 +35,7 @@ inline constexpr std::ptrdiff_t lookahead =
 // token, mnemonic or label within its limits straddles the end of a block.
 void top_up_input();
 
-inline void keep_ahead()
+[[gnu::always_inline]] inline void keep_ahead()
 {
     if (hpglfile.end - hpglfile.next < lookahead) {
         top_up_input();
@@ -42,7 +43,7 @@ inline void keep_ahead()
 }
 
 // Where the run of blanks at `at` ends, `end` at the latest.
-inline const unsigned char* past_blanks(const unsigned char* at, const unsigned char* end)
+[[gnu::always_inline]] inline const unsigned char* past_blanks(const unsigned char* at, const unsigned char* end)
 {
     while (at != end && is_blank(*at)) {
         ++at;
@@ -79,7 +80,7 @@ inline const unsigned char* past_blanks(const unsigned char* at, const unsigned 
         at = add_digit_run(at, magnitude);
     }
     if (class_of(*at) == TOKEN_END) [[likely]] {
-        if (at == end || at - start > token_capacity) {
+        if (at == end || (length == 8 && at - start > token_capacity)) {
             return nullptr;
         }
         value = wrap_to_16_bits(magnitude, negative);
@@ -124,21 +125,100 @@ enum class list_step {
     unknown,    // the blanks run to the end of what is read
 };
 
-[[gnu::always_inline]] inline list_step look_at_list(const unsigned char*& at, const unsigned char* end)
+[[gnu::always_inline]] inline list_step look_at_list(const unsigned char*& at,
+                                                    const unsigned char* end)
 {
-    at = past_blanks(at, end);
-    if (at == end) {
-        return list_step::unknown;
+    // The NUL behind the block's last byte is a blank, so only a run of
+    // blanks needs to look for the end.
+    unsigned char c = *at;
+    if (is_blank(c)) {
+        at = past_blanks(at, end);
+        if (at == end) {
+            return list_step::unknown;
+        }
+        c = *at;
     }
-    const char c = static_cast<char>(*at);
-    if (starts_parameter(c)) {
+    if (starts_parameter(static_cast<char>(c))) {
         return list_step::parameter;
     }
-    if (is_terminator(c)) {
+    if (is_terminator(static_cast<char>(c))) {
         ++at;
     }
     return list_step::ended;
 }
+
+// The code of the mnemonic at `at`, taken in place, or -1, having consumed
+// nothing, where it is not the usual letter and next byte that is not a
+// blank. Relies on the NUL behind the block's last byte.
+[[gnu::always_inline]] inline int take_mnemonic(const unsigned char*& at)
+{
+    if (!is_letter(static_cast<char>(at[0])) || is_blank(at[1])) {
+        return -1;
+    }
+    const int code = mnemonic_at(at);
+    at += 2;
+    return code;
+}
+
+// True where a parameter list ends at once, as in "PU;", taken in place; a
+// terminator that ends it is consumed. False where it may not: the list is
+// then read in full.
+[[gnu::always_inline]] inline bool list_ends_at_once()
+{
+    if (counting_requests()) {
+        return false;
+    }
+    const unsigned char c = *hpglfile.next;
+    if (is_terminator(static_cast<char>(c)) && !is_blank(c)) {
+        ++hpglfile.next;
+        return true;
+    }
+    return is_letter(static_cast<char>(c));
+}
+
+// get_hpgl_command, with the usual mnemonic taken inline.
+[[gnu::always_inline]] inline int read_instruction_code()
+{
+    if (!counting_requests() && hpglfile.end - hpglfile.next >= lookahead) {
+        const unsigned char* at = hpglfile.next;
+        const int code = take_mnemonic(at);
+        if (code >= 0) {
+            hpglfile.next = at;
+            return code;
+        }
+    }
+    return get_hpgl_command();
+}
+
+#if POLYXY_SIMD
+// Takes the plain pairs (see plain_pair_in) of a long list at `at` a window
+// at a time, while a window's bytes are there, and hands them to `sink`.
+// Returns where reading goes on: at the first pair not taken.
+template <class Sink>
+[[gnu::always_inline]] inline const unsigned char* take_plain_windows(const unsigned char* at,
+                                                                      const unsigned char* end,
+                                                                      Sink& sink)
+{
+    static_assert(Sink::pairs_per_room >= pairs_per_window);
+    while (starts_parameter(static_cast<char>(*at)) && end - at >= pair_window) {
+        sink.room();
+        const window_classes classes = classify_window<4>(at);
+        unsigned taken = 0;
+        do {
+            std::int16_t x = 0;
+            std::int16_t y = 0;
+            const unsigned pair_end = plain_pair_in(at, classes, taken, x, y);
+            if (pair_end == 0) {
+                return at + taken;
+            }
+            taken = pair_end;
+            sink.pair(x, y);
+        } while (taken <= last_pair_start);
+        at += taken;
+    }
+    return at;
+}
+#endif
 
 // Takes the pairs of a parameter list in place, for as long as they take,
 // and hands them to a `Sink` (see read_pair_list). Returns where the list
@@ -146,7 +226,6 @@ enum class list_step {
 // blanks that run to the end of the input read so far.
 template <class Sink> [[gnu::always_inline]] inline list_step read_pairs_in_place(bool& took)
 {
-    keep_ahead();
     const unsigned char* at = hpglfile.next;
     const unsigned char* end = hpglfile.end;
     Sink sink;
@@ -167,6 +246,10 @@ template <class Sink> [[gnu::always_inline]] inline list_step read_pairs_in_plac
         }
         sink.room();
         sink.pair(x, y);
+#if POLYXY_SIMD
+        // A list that goes on at once is long, as a rule.
+        after = take_plain_windows(after, end, sink);
+#endif
         took = true;
         at = after;
         if (end - at < lookahead) {
@@ -186,7 +269,7 @@ template <class Sink> [[gnu::always_inline]] inline list_step read_pairs_in_plac
 // before each pair and pair(x, y) for it, and store()d where the run ends,
 // before anything else can look at the pen or the output. Returns whether
 // the list had a pair.
-template <class Sink> bool read_pair_list()
+template <class Sink> [[gnu::always_inline]] inline bool read_pair_list()
 {
     bool took = false;
     for (;;) {

@@ -195,25 +195,30 @@ int hash(const char* mnemonic)
 
 int get_hpgl_command()
 {
-    // In place: whatever is not a letter is dropped by the search, blanks
-    // between the letter and the next byte are passed over, and the two
-    // make the code. An ETB, or a mnemonic that runs to the end of what is
-    // read, takes the long way.
+    // In place: whatever is not a letter is dropped by the search, and
+    // blanks between the letter and the next byte are passed over. An ETB,
+    // or a mnemonic that runs to the end of what is read, takes the long way.
     if (!counting_requests()) {
         keep_ahead();
         const unsigned char* at = hpglfile.next;
-        const unsigned char* const end = hpglfile.end;
-        while (at != end && !is_letter(static_cast<char>(*at)) && *at != ETB) {
-            ++at;
+        int code = take_mnemonic(at);
+        if (code < 0) {
+            const unsigned char* const end = hpglfile.end;
+            while (at != end && !is_letter(static_cast<char>(*at)) && *at != ETB) {
+                ++at;
+            }
+            if (at != end && *at != ETB) {
+                const unsigned char* const second = past_blanks(at + 1, end);
+                if (second != end) {
+                    const unsigned char pair[2] = {*at, *second};
+                    code = mnemonic_at(pair);
+                    at = second + 1;
+                }
+            }
         }
         hpglfile.next = at;
-        if (at != end && *at != ETB) {
-            const unsigned char* const second = past_blanks(at + 1, end);
-            if (second != end) {
-                const unsigned char pair[2] = {*at, *second};
-                hpglfile.next = second + 1;
-                return mnemonic_at(pair);
-            }
+        if (code >= 0) {
+            return code;
         }
     }
     return get_hpgl_command_by_request();

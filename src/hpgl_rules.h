@@ -29,24 +29,24 @@ enum instruction_code : int {
 };
 
 // Passed over in skipping mode: space, tab, line feed, carriage return, NUL.
-constexpr bool is_blank(unsigned char c)
+[[gnu::always_inline]] constexpr bool is_blank(unsigned char c)
 {
     constexpr std::uint64_t blanks =
         (1ULL << 0x00) | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\r') | (1ULL << ' ');
     return c <= ' ' && ((blanks >> c) & 1U) != 0;
 }
 
-constexpr bool is_terminator(char c)
+[[gnu::always_inline]] constexpr bool is_terminator(char c)
 {
     return c == ';' || c == '\n' || c == ':' || c == ETX;
 }
 
-constexpr bool is_digit(char c)
+[[gnu::always_inline]] constexpr bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-constexpr bool is_letter(char c)
+[[gnu::always_inline]] constexpr bool is_letter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -58,14 +58,14 @@ constexpr char fold_to_upper(char c)
 
 // A parameter list goes on only where one of these follows; anything else
 // ends it.
-constexpr bool starts_parameter(char c)
+[[gnu::always_inline]] constexpr bool starts_parameter(char c)
 {
     return is_digit(c) || c == '-';
 }
 
 // After spaces inside a token, one of these ends the token and starts the
 // next value, so that "10 20" is two values.
-constexpr bool starts_value_after_space(char c)
+[[gnu::always_inline]] constexpr bool starts_value_after_space(char c)
 {
     return is_digit(c) || c == '+' || c == '-' || c == '.';
 }
@@ -95,7 +95,7 @@ inline constexpr std::array<token_class, 256> token_classes = [] {
     return table;
 }();
 
-constexpr token_class class_of(unsigned char c)
+[[gnu::always_inline]] constexpr token_class class_of(unsigned char c)
 {
     return token_classes[c];
 }
@@ -132,7 +132,7 @@ inline constexpr auto mnemonic_codes = [] {
 }();
 
 // The code of the mnemonic made of the letter at `at` and the byte after it.
-inline int mnemonic_at(const unsigned char* at)
+[[gnu::always_inline]] inline int mnemonic_at(const unsigned char* at)
 {
     const std::size_t letter = (at[0] | 0x20U) - 'a';
     return mnemonic_codes[letter * 256 + at[1]];
@@ -141,7 +141,7 @@ inline int mnemonic_at(const unsigned char* at)
 // Decimal digits, eight at a time.
 
 // The 8 bytes at `at`, first byte lowest.
-inline std::uint64_t text_word(const unsigned char* at)
+[[gnu::always_inline]] inline std::uint64_t text_word(const unsigned char* at)
 {
     std::uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
@@ -152,14 +152,14 @@ inline std::uint64_t text_word(const unsigned char* at)
 }
 
 // Digits of a text word become the byte values 0 to 9 (by exclusive or).
-inline std::uint64_t digit_values(std::uint64_t text)
+[[gnu::always_inline]] inline std::uint64_t digit_values(std::uint64_t text)
 {
     return text ^ (0x0101010101010101ULL * '0');
 }
 
 // How many of the first bytes of digit_values() are digits, 0 to 8. A carry
 // out of a byte only reaches later bytes, so the first flagged byte is exact.
-inline unsigned digit_run_length(std::uint64_t values)
+[[gnu::always_inline]] inline unsigned digit_run_length(std::uint64_t values)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     const std::uint64_t others = (values | (values + ones * 0x76)) & (ones * 0x80);
@@ -167,7 +167,7 @@ inline unsigned digit_run_length(std::uint64_t values)
 }
 
 // The number written by the first `length` (0 to 8) digit values.
-inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
+[[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
 {
     if (length == 0) {
         return 0;
@@ -185,7 +185,7 @@ inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
 // A magnitude, negated when `negative`, reduced modulo 65536 into the signed
 // 16-bit range. Unsigned arithmetic wraps modulo 2^32, a multiple of 65536,
 // so the low 16 bits of any magnitude built up digit by digit stay exact.
-inline std::int16_t wrap_to_16_bits(std::uint32_t magnitude, bool negative)
+[[gnu::always_inline]] inline std::int16_t wrap_to_16_bits(std::uint32_t magnitude, bool negative)
 {
     if (negative) {
         magnitude = 0U - magnitude;

@@ -10,19 +10,25 @@ namespace polyxy {
 namespace {
 
 // Reads a pen instruction's pairs into the pen, one loop for each way of
-// moving and drawing, so that neither is tested pair by pair. Returns whether
-// the list had a pair.
-bool trace_pairs(pair_mode mode)
+// moving and drawing, so that neither is tested pair by pair. Each loop is a
+// function of its own: inlined into the instruction loop, the four of them
+// leave the compiler too few registers. Returns whether the list had a pair.
+template <bool relative, bool draws> [[gnu::noinline]] bool trace_pairs_as()
 {
-    if (mode.relative) {
-        return mode.draws ? read_pair_list<pen_sink<true, true>>()
-                          : read_pair_list<pen_sink<true, false>>();
-    }
-    return mode.draws ? read_pair_list<pen_sink<false, true>>()
-                      : read_pair_list<pen_sink<false, false>>();
+    return read_pair_list<pen_sink<relative, draws>>();
 }
 
-}  // namespace
+[[gnu::always_inline]] inline bool trace_pairs(pair_mode mode)
+{
+    // Lists with no pairs at all are common ("PU;").
+    if (list_ends_at_once()) {
+        return false;
+    }
+    if (mode.relative) {
+        return mode.draws ? trace_pairs_as<true, true>() : trace_pairs_as<true, false>();
+    }
+    return mode.draws ? trace_pairs_as<false, true>() : trace_pairs_as<false, false>();
+}
 
 void PA_comm()
 {
@@ -54,13 +60,15 @@ void set_color()
     }
 }
 
+}  // namespace
+
 int convert(byte_source& input, byte_sink& output, const char* input_name)
 {
     reset_conversion_state(input, output, input_name);
     try {
         // Nothing here ends the loop: the character source ends the run.
         for (;;) {
-            switch (get_hpgl_command()) {
+            switch (read_instruction_code()) {
             case CODE_PA: PA_comm(); break;
             case CODE_PR: PR_comm(); break;
             case CODE_PU: PU_comm(); break;

@@ -1,7 +1,7 @@
 // One whole conversion: HPGL from `input` becomes a vertex file on `output`.
 // The instruction loop is where the reader and the pen meet: each
-// instruction's mnemonic is read, and its handler reads its parameters and
-// hands them to the pen.
+// instruction's mnemonic is read, and its handler has its parameters read
+// and handed to the pen.
 #pragma once
 
 #include "byte_io.h"
@@ -13,14 +13,5 @@ namespace polyxy {
 // have been closed; when the input was rejected as not HPGL they are left to
 // the caller. Diagnostics go to message_sink; `input_name` appears in them.
 int convert(byte_source& input, byte_sink& output, const char* input_name);
-
-// Handlers of the instructions, each entered just after its mnemonic and
-// returning once its parameters have been read.
-void PA_comm();
-void PR_comm();
-void PU_comm();
-void PD_comm();
-void rip_off_label();  // LB: reads the label text (hpgl_input.h)
-void set_color();      // SP: records the last pen number given, 0 when none is
 
 }  // namespace polyxy

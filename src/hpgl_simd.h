@@ -1,0 +1,161 @@
+// The reader's SIMD paths: a coordinate pair classified and converted in a
+// few vector instructions. Internal to the reader; a build without SSE2, or
+// configured with POLYXY_SIMD=OFF, leaves them out and reads every pair with
+// the word-at-a-time token reader instead.
+#pragma once
+
+#include <cstdint>
+
+#include "hpgl_rules.h"
+
+#if defined(__SSE2__) && !defined(POLYXY_NO_SIMD)
+#define POLYXY_SIMD 1
+#include <emmintrin.h>
+#else
+#define POLYXY_SIMD 0
+#endif
+
+#if POLYXY_SIMD
+
+namespace polyxy {
+
+// Bytes a plain pair may need from its start, the byte after it included:
+// "-1234567,-1234567" and its end.
+inline constexpr std::ptrdiff_t plain_pair_reach = 18;
+
+// The numbers written by two runs of 1 to 7 digits, each given as
+// text_word() of its first digit and negated when its sign is set, converted
+// side by side and wrapped to 16 bits: digits_value() and wrap_to_16_bits()
+// for two numbers at once.
+[[gnu::always_inline]] inline void two_plain_numbers(std::uint64_t x_text, unsigned x_length,
+                                                     unsigned x_sign, std::uint64_t y_text,
+                                                     unsigned y_length, unsigned y_sign,
+                                                     std::int16_t& x, std::int16_t& y)
+{
+    // Each run moves to the top of its lane behind zero bytes, so that its
+    // last digit is the lane's last byte (a shift by 64 - 8 * length, which
+    // the processor takes modulo 64), and its digits become 0 to 9. Then
+    // neighbours combine: digits into 2-digit numbers, those into 4-digit
+    // ones, and those, with the sign as the sign of the weights, into the
+    // whole number.
+    const std::uint64_t x_top = x_text << ((0U - 8U * x_length) & 63U);
+    const std::uint64_t y_top = y_text << ((0U - 8U * y_length) & 63U);
+    const __m128i digits =
+        _mm_and_si128(_mm_set_epi64x(static_cast<long long>(y_top), static_cast<long long>(x_top)),
+                      _mm_set1_epi8(0x0F));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ten_one = _mm_set1_epi32(0x0001000A);
+    const __m128i tens = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), ten_one),
+                                         _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), ten_one));
+    const __m128i ten_thousands = _mm_madd_epi16(tens, _mm_set1_epi32(0x00010064));
+    // Lanes: x's high and low four digits, then y's, in 16 bits each.
+    const __m128i halves = _mm_packs_epi32(ten_thousands, ten_thousands);
+    alignas(16) static constexpr std::int16_t weights[4][8] = {
+        {10000, 1, 10000, 1, 0, 0, 0, 0},
+        {-10000, -1, 10000, 1, 0, 0, 0, 0},
+        {10000, 1, -10000, -1, 0, 0, 0, 0},
+        {-10000, -1, -10000, -1, 0, 0, 0, 0},
+    };
+    const __m128i signed_weights =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(weights[x_sign + 2 * y_sign]));
+    const __m128i whole = _mm_madd_epi16(halves, signed_weights);
+    x = static_cast<std::int16_t>(_mm_extract_epi16(whole, 0));
+    y = static_cast<std::int16_t>(_mm_extract_epi16(whole, 2));
+}
+
+// Plain pairs are taken out of windows of this many bytes, classified at once.
+inline constexpr std::ptrdiff_t pair_window = 64;
+
+// A pair that starts this far into its window or earlier lies wholly within
+// it, and so do the 8-byte reads of its digits: "-1234567,-1234567" and the
+// byte after it are 18 bytes.
+inline constexpr unsigned last_pair_start = pair_window - plain_pair_reach;
+
+// Every pair of a window takes at least 4 bytes of it ("1,2,").
+inline constexpr unsigned pairs_per_window = (last_pair_start + 4) / 4;
+
+// Bit i is set where byte i of a window is a digit, in `minus` where it is '-'.
+struct window_classes {
+    std::uint64_t digits;
+    std::uint64_t minus;
+};
+
+// The digit and minus masks of the 16 bytes at `at`, in the low 32 bits of
+// one word: digits in the low half.
+[[gnu::always_inline]] inline std::uint32_t classify_16(const unsigned char* at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Adding 0x80 - '0' moves '0' to '9' onto the ten lowest signed byte values.
+    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
+    const auto digits = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)))));
+    const auto minus =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
+    return digits | (minus << 16);
+}
+
+// The classes of the first 16 * `parts` bytes (1 or 4) of the window at `at`.
+template <unsigned parts> [[gnu::always_inline]] inline window_classes classify_window(
+    const unsigned char* at)
+{
+    static_assert(parts == 1 || parts == 4);
+    const std::uint64_t first = classify_16(at);
+    window_classes classes{first & 0xFFFFU, first >> 16};
+    if constexpr (parts == 4) {
+        const std::uint64_t second = classify_16(at + 16);
+        const std::uint64_t third = classify_16(at + 32);
+        const std::uint64_t fourth = classify_16(at + 48);
+        classes.digits |= ((second & 0xFFFFU) << 16) | ((third & 0xFFFFU) << 32) |
+                          ((fourth & 0xFFFFU) << 48);
+        classes.minus |= ((second >> 16) << 16) | ((third >> 16) << 32) | ((fourth >> 16) << 48);
+    }
+    return classes;
+}
+
+// The plain pair at byte `start` of the window at `at`, read as two tokens
+// would be read: an optional '-' and one to seven digits, a comma, an
+// optional '-' and one to seven digits, then a byte that ends a token
+// (consumed) or a letter. Returns where reading goes on after it, as an
+// offset into the window, or 0, having stored nothing, for anything else.
+// Where the pair ends follows from the window's masks, not from a chain of
+// byte loads, so that consecutive pairs overlap in the processor. The pair
+// must start within the classified bytes, and plain_pair_reach bytes of
+// input must follow its start.
+[[gnu::always_inline]] inline unsigned plain_pair_in(const unsigned char* at,
+                                                     const window_classes& classes,
+                                                     unsigned start, std::int16_t& x,
+                                                     std::int16_t& y)
+{
+    // With the top bit set, a run reaching the end of the classified bytes
+    // seems to end there, and the byte there, looked at below, turns it
+    // away; and the shifted word is never 0, so the count needs no test.
+    const std::uint64_t others = ~classes.digits | (std::uint64_t{1} << 63);
+    const auto x_sign = static_cast<unsigned>((classes.minus >> start) & 1U);
+    const unsigned x_digits = start + x_sign;
+    const auto x_length = static_cast<unsigned>(__builtin_ctzll(others >> x_digits));
+    const unsigned x_end = x_digits + x_length;
+    if (x_length - 1U > 6U || at[x_end] != ',') {
+        return 0;
+    }
+    const unsigned y_start = x_end + 1;
+    const auto y_sign = static_cast<unsigned>((classes.minus >> y_start) & 1U);
+    const unsigned y_digits = y_start + y_sign;
+    const auto y_length = static_cast<unsigned>(__builtin_ctzll(others >> y_digits));
+    if (y_length - 1U > 6U) {
+        return 0;
+    }
+    unsigned after = y_digits + y_length;
+    const token_class kind = class_of(at[after]);
+    if (kind == TOKEN_END) {
+        ++after;
+    } else if (kind != TOKEN_LETTER) {
+        return 0;
+    }
+    two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
+                      y_length, y_sign, x, y);
+    return after;
+}
+
+}  // namespace polyxy
+
+#endif
