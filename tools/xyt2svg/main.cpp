@@ -55,18 +55,13 @@ std::string picture_name(std::string_view vertex_name)
 
 constexpr const char* usage_line = "Usage: xyt2svg vertexfile [svgfile]\n";
 
-void help()
-{
-    (void)std::fputs(usage_line, stdout);
-    (void)std::fputs(
-        "Draws the strokes of a vertex file (\"x y\" lines, \"1e307 1e307\" breaks)\n"
-        "as an SVG picture. Without svgfile, vertexfile's name is cut at its last\n"
-        "'.' and \".svg\" put in its place: house.v1.xyt gives house.v1.svg.\n"
-        "\n"
-        "  --help     show this text and exit\n"
-        "  --version  show the version and exit\n",
-        stdout);
-}
+constexpr const char* help_text =
+    "Draws the strokes of a vertex file (\"x y\" lines, \"1e307 1e307\" breaks)\n"
+    "as an SVG picture. Without svgfile, vertexfile's name is cut at its last\n"
+    "'.' and \".svg\" put in its place: house.v1.xyt gives house.v1.svg.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
 
 int fail(const std::string& message)
 {
@@ -79,7 +74,8 @@ int fail(const std::string& message)
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        help();
+        (void)std::fputs(usage_line, stdout);
+        (void)std::fputs(help_text, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
