@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     keep_standard_streams_apart();
     error_stream_sink messages;
     message_sink = &messages;
-    write_message("<polyxy 1.0: HPGL plotter drawing to vertex file>\n\n");
+    write_message("<polyxy " POLYXY_VERSION ": HPGL plotter drawing to vertex file>\n\n");
 
     if (argc != 2 && argc != 3) {
         usage(argc > 0 ? argv[0] : "");

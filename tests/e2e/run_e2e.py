@@ -406,6 +406,101 @@ def bad_lines_are_reported_and_nothing_is_written(ctx):
     draw(ctx, "missing.xyt", status=1, message=b"xyt2svg: cannot read missing.xyt\n")
 
 
+def line_widths_in_pixels(svg_path):
+    """The view box, the picture's size in pixels, and the width of each
+    polyline's line in pixels of the picture at that size."""
+    root = ElementTree.parse(svg_path).getroot()
+    box = [float(n) for n in root.get("viewBox").split()]
+    size = (float(root.get("width")), float(root.get("height")))
+    pixels_a_unit = size[0] / box[2]
+    if abs(size[1] / box[3] - pixels_a_unit) > 0.01 * pixels_a_unit + 1 / box[3]:
+        raise Failure(f"{svg_path.name}: width and height are not in the view's proportion")
+    group = root.find("{http://www.w3.org/2000/svg}g")
+    widths = [float(line.get("stroke-width", group.get("stroke-width"))) * pixels_a_unit
+              for line in root.iter("{http://www.w3.org/2000/svg}polyline")]
+    return box, size, widths
+
+
+@case("xyt2svg")
+def lines_are_thin_at_every_drawing_size(ctx):
+    rows = [
+        # (name, vertex file): a 10-unit square, the sample, the whole 16-bit plane
+        ("tiny", b"0 0\r\n10 0\r\n10 10\r\n0 10\r\n0 0\r\n"),
+        ("normal", (EXAMPLES / "house.xyt").read_bytes()),
+        ("huge", b"-32768 -32768\r\n32767 -32768\r\n32767 32767\r\n-32768 32767\r\n"),
+    ]
+    for name, data in rows:
+        ctx.write(name + ".xyt", data)
+        draw(ctx, name + ".xyt")
+        box, size, widths = line_widths_in_pixels(ctx.path(name + ".svg"))
+        # About 1.5 pixels in 800 on the longest side: thin, but seen.
+        if max(size) != 800 or not widths or not all(0.75 <= w <= 3 for w in widths):
+            raise Failure(f"{name}: view {box}, {size} pixels, line widths {widths} pixels")
+
+
+@case("xyt2svg")
+def a_lone_vertex_is_a_small_dot(ctx):
+    rows = [
+        # (vertex file, the dot); alone, and beside a stroke 20000 units long
+        (b"5 5\r\n", (5, -5)),
+        (b"-20000 0\r\n0 0\r\n1e307 1e307\r\n300 -400\r\n1e307 1e307\r\n", (300, 400)),
+    ]
+    for data, dot in rows:
+        ctx.write("dot.xyt", data)
+        draw(ctx, "dot.xyt")
+        box, _, widths = line_widths_in_pixels(ctx.path("dot.svg"))
+        lines = polylines(ctx.path("dot.svg"))
+        if lines[-1] != [dot, dot]:
+            raise Failure(f"{data!r}: the dot is drawn as {lines[-1]}")
+        # Larger than a line, so that it shows, but a dot: a few pixels of 800.
+        if not (widths[-1] > widths[0] or len(widths) == 1) or not 1.5 <= widths[-1] <= 6:
+            raise Failure(f"{data!r}: the dot is {widths[-1]} pixels wide, lines {widths[0]}")
+        if not (box[0] < dot[0] < box[0] + box[2] and box[1] < dot[1] < box[1] + box[3]):
+            raise Failure(f"{data!r}: the dot is outside the view {box}")
+
+
+@case("xyt2svg")
+def picture_names_are_cut_at_the_last_dot(ctx):
+    rows = [
+        ("house.v1.xyt", "house.v1.svg"),
+        ("house.v2.xyt", "house.v2.svg"),
+        ("plain", "plain.svg"),
+        ("sub.d/draw", "sub.d/draw.svg"),
+        (".xyt", ".xyt.svg"),
+    ]
+    for vertex_name, picture_name in rows:
+        ctx.write(vertex_name, DRAWN)
+        draw(ctx, vertex_name)
+        if len(polylines(ctx.path(picture_name))) != 1:
+            raise Failure(f"xyt2svg {vertex_name}: {picture_name} does not hold the drawing")
+    expect_absent(ctx, "house.svg", "sub.svg", ".svg")
+
+
+@case("xyt2svg")
+def help_version_and_usage(ctx):
+    def run(*words):
+        done = subprocess.run(ctx.xyt2svg + list(words), cwd=ctx.folder, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        return done.returncode, done.stdout.replace(b"\r\n", b"\n"), \
+            done.stderr.replace(b"\r\n", b"\n")
+
+    usage = b"Usage: xyt2svg vertexfile [svgfile]\n"
+    status, out, err = run("--help")
+    if status != 0 or not out.startswith(usage) or b"--version" not in out or err:
+        raise Failure(f"--help: status {status}, output {out!r}, messages {err!r}")
+    # One version for both programs: the one polyxy's banner gives.
+    banner = subprocess.run(ctx.prefix, capture_output=True, stdin=subprocess.DEVNULL,
+                            timeout=60).stderr
+    version = banner.partition(b"polyxy ")[2].split(b":")[0]
+    status, out, err = run("--version")
+    if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
+        raise Failure(f"--version: status {status}, output {out!r}, expected version {version!r}")
+    for words in ([], ["a.xyt", "b.svg", "c"]):
+        status, out, err = run(*words)
+        if (status, out, err) != (2, b"", usage):
+            raise Failure(f"xyt2svg {shlex.join(words)}: status {status}, messages {err!r}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--polyxy", required=True)

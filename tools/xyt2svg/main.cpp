@@ -2,9 +2,9 @@
 //
 //     xyt2svg vertexfile [svgfile]
 //
-// Without svgfile, the picture is written beside the vertex file, its
-// extension replaced by ".svg". Nothing is written unless the whole vertex
-// file reads well: a bad line is reported with its number.
+// Without svgfile, the picture is written beside the vertex file, its name
+// cut at the last '.' and ".svg" put in its place. Nothing is written unless
+// the whole vertex file reads well: a bad line is reported with its number.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -45,12 +45,23 @@ bool write_file(const std::string& name, const std::string& text)
 
 std::string picture_name(std::string_view vertex_name)
 {
+    // A '.' that begins the file name (".xyt") or sits in a folder is kept.
     const std::size_t folder_end = vertex_name.find_last_of("/\\");
+    const std::size_t file_start = folder_end == std::string_view::npos ? 0 : folder_end + 1;
     const std::size_t dot = vertex_name.rfind('.');
-    const bool has_extension = dot != std::string_view::npos &&
-                               (folder_end == std::string_view::npos || dot > folder_end + 1);
+    const bool has_extension = dot != std::string_view::npos && dot > file_start;
     return std::string(has_extension ? vertex_name.substr(0, dot) : vertex_name) + ".svg";
 }
+
+constexpr const char* usage_line = "Usage: xyt2svg vertexfile [svgfile]\n";
+
+constexpr const char* help_text =
+    "Draws the strokes of a vertex file (\"x y\" lines, \"1e307 1e307\" breaks)\n"
+    "as an SVG picture. Without svgfile, vertexfile's name is cut at its last\n"
+    "'.' and \".svg\" put in its place: house.v1.xyt gives house.v1.svg.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
 
 int fail(const std::string& message)
 {
@@ -62,8 +73,17 @@ int fail(const std::string& message)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        (void)std::fputs(usage_line, stdout);
+        (void)std::fputs(help_text, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        (void)std::fputs("xyt2svg " XYT2SVG_VERSION "\n", stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     if (argc != 2 && argc != 3) {
-        (void)std::fputs("usage: xyt2svg vertexfile [svgfile]\n", stderr);
+        (void)std::fputs(usage_line, stderr);
         return 2;
     }
     const std::string vertex_name = argv[1];

@@ -7,6 +7,10 @@ namespace xyt2svg {
 
 namespace {
 
+constexpr long picture_pixels = 800;
+constexpr double line_pixels = 1.5;
+constexpr double dot_pixels = 3;
+
 void append_number(std::string& out, long value)
 {
     char digits[24];
@@ -20,6 +24,15 @@ void append_point(std::string& out, point p)
     append_number(out, p.x);
     out += ',';
     append_number(out, -static_cast<long>(p.y));
+}
+
+// A width in drawing units, to three significant digits: 0.0225, 8.19, 123.
+void append_width(std::string& out, double width)
+{
+    char digits[32];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, width, std::chars_format::general, 3).ptr;
+    out.append(digits, end);
 }
 
 }  // namespace
@@ -42,11 +55,13 @@ std::string svg_document(const drawing& picture)
     }
     const long size = std::max({max_x - min_x, max_y - min_y, 1L});
     const long margin = std::max(size / 50, 1L);
-    const long stroke_width = std::max(size / 500, 1L);
     const long box_width = max_x - min_x + 2 * margin;
     const long box_height = max_y - min_y + 2 * margin;
-    // Shown at most 800 units wide or high, in proportion.
     const long longest = std::max(box_width, box_height);
+    // Widths follow the view, not the drawing's units, so that a line is as
+    // thin on a 10-unit drawing as on a 60000-unit one; on a tiny drawing
+    // that takes fractions of a unit.
+    const double unit = static_cast<double>(longest) / picture_pixels;
 
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
@@ -58,25 +73,28 @@ std::string svg_document(const drawing& picture)
     out += ' ';
     append_number(out, box_height);
     out += "\" width=\"";
-    append_number(out, std::max(box_width * 800 / longest, 1L));
+    append_number(out, std::max(box_width * picture_pixels / longest, 1L));
     out += "\" height=\"";
-    append_number(out, std::max(box_height * 800 / longest, 1L));
+    append_number(out, std::max(box_height * picture_pixels / longest, 1L));
     out += "\">\n<g fill=\"none\" stroke=\"black\" stroke-width=\"";
-    append_number(out, stroke_width);
+    append_width(out, line_pixels * unit);
     out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
     for (const stroke& s : picture.strokes) {
         out += "<polyline points=\"";
-        for (const point p : s) {
-            append_point(out, p);
+        append_point(out, s.front());
+        for (std::size_t i = 1; i < s.size(); ++i) {
             out += ' ';
+            append_point(out, s[i]);
         }
-        // A stroke of one vertex is drawn as a dot: its round caps show.
         if (s.size() == 1) {
-            append_point(out, s.front());
+            // A line of no length shows only its round caps: a lone vertex
+            // is a dot, drawn a little wider than the lines to be seen.
             out += ' ';
+            append_point(out, s.front());
+            out += "\" stroke-width=\"";
+            append_width(out, dot_pixels * unit);
         }
-        out.back() = '"';
-        out += "/>\n";
+        out += "\"/>\n";
     }
     out += "</g>\n</svg>\n";
     return out;

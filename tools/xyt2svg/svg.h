@@ -9,7 +9,8 @@ namespace xyt2svg {
 
 // The whole SVG document: one polyline a stroke, the y axis pointing up as on
 // a plotter, the view box fitted around the drawing with a small margin, and
-// a stroke width of a fraction of the drawing's size.
+// lines as thin at every drawing size: about 1.5 pixels wide in a picture
+// 800 pixels on its longest side.
 std::string svg_document(const drawing& picture);
 
 }  // namespace xyt2svg
