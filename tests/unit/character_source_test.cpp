@@ -88,13 +88,9 @@ TEST(CharacterSource, BlockBoundariesChangeNothing)
     const std::string input = "IN;SP1;PU100,200;PD 300 , 400,-500,600;PU;LBtext\x03"
                               "PR10,10;PD;PR-20,5\r\n,7,\r\n8;PU;PA" +
                               repeat("7", 70) + ",1;PD1,,2;PU;SP;pd5,5";
-    const run_result whole = convert_text(input);
-    ASSERT_NE(whole.output, "");
-    for (std::size_t chunk : {1U, 2U, 3U, 5U, 64U}) {
-        const run_result pieces = convert_text(input, chunk);
-        EXPECT_EQ(pieces.output, whole.output) << "chunk " << chunk;
-        EXPECT_EQ(pieces.messages, whole.messages) << "chunk " << chunk;
-    }
+    const pieces_result r = convert_in_pieces(input);
+    ASSERT_NE(r.whole.output, "");
+    EXPECT_EQ(r.problem, "");
 }
 
 TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)

@@ -109,7 +109,8 @@ TEST(Parameters, PairListsTokensAndValues)
 
 // Long drawings take their common pairs and pen instructions straight out
 // of the input block. What that gives must be what reading token by token
-// gives, which a source serving one byte per read forces.
+// gives, which a source serving one byte per read forces, and what any
+// other reading gives.
 TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
 {
     struct drawing_case {
@@ -153,19 +154,13 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
     const std::string tail = "\r\n" + std::string(80, ' ') + "PU;";
     std::string all;
     for (const auto& c : cases) {
-        const std::string input = "IN;PA0,0;" + c.input + tail;
-        const run_result whole = convert_text(input);
-        EXPECT_EQ(whole.output, c.output) << '"' << c.input << '"';
-        EXPECT_EQ(whole.messages, c.messages) << '"' << c.input << '"';
-        const run_result bytes = convert_text(input, 1);
-        EXPECT_EQ(bytes.output, whole.output) << '"' << c.input << '"';
-        EXPECT_EQ(bytes.messages, whole.messages) << '"' << c.input << '"';
+        const pieces_result r = convert_in_pieces("IN;PA0,0;" + c.input + tail);
+        EXPECT_EQ(r.whole.output, c.output) << '"' << c.input << '"';
+        EXPECT_EQ(r.whole.messages, c.messages) << '"' << c.input << '"';
+        EXPECT_EQ(r.problem, "") << '"' << c.input << '"';
         all += c.input + tail;
     }
-    const run_result whole = convert_text(all);
-    const run_result bytes = convert_text(all, 1);
-    EXPECT_EQ(bytes.output, whole.output);
-    EXPECT_EQ(bytes.messages, whole.messages);
+    EXPECT_EQ(convert_in_pieces(all).problem, "");
 }
 
 }  // namespace
