@@ -82,14 +82,12 @@ std::string difference(const run_result& expected, const run_result& got)
                excerpt(expected.messages, 0);
     }
     if (got.output != expected.output) {
-        const auto at = static_cast<std::size_t>(
-            std::mismatch(got.output.begin(), got.output.end(), expected.output.begin(),
-                          expected.output.end())
-                .first -
-            got.output.begin());
+        const auto differ = std::mismatch(got.output.begin(), got.output.end(),
+                                          expected.output.begin(), expected.output.end());
+        const auto at = static_cast<std::size_t>(differ.first - got.output.begin());
         return "output differs at byte " + std::to_string(at) + " of " +
-               std::to_string(got.output.size()) + ": " + excerpt(got.output, at) +
-               ", expected " + excerpt(expected.output, at);
+               std::to_string(got.output.size()) + ": " + excerpt(got.output, at) + ", expected " +
+               excerpt(expected.output, at);
     }
     return "";
 }
@@ -109,10 +107,20 @@ pieces_result convert_in_pieces(std::string_view input, std::span<const std::siz
     memory_sink output;
     result.problem = difference(result.whole, convert_between(source, output));
     if (!result.problem.empty()) {
-        result.problem = "in reads of varying size, seed " + std::to_string(seed) + ": " +
-                         result.problem;
+        result.problem =
+            "in reads of varying size, seed " + std::to_string(seed) + ": " + result.problem;
     }
     return result;
+}
+
+std::string repeat(std::string_view piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
 }
 
 started_conversion::started_conversion(std::string_view input) : source(input)

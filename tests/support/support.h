@@ -38,9 +38,9 @@ std::string difference(const run_result& expected, const run_result& got);
 // Piece sizes that put the ends of input blocks everywhere: every few bytes,
 // around a window of pairs (64 bytes), well past one, and either side of a
 // whole block.
+inline constexpr std::size_t input_block = input_stream::block_size;
 inline constexpr std::array<std::size_t, 14> piece_sizes = {
-    1, 2, 3, 4, 5, 6, 7, 63, 64, 65, 200, 4099,
-    input_stream::block_size - 1, input_stream::block_size + 1};
+    1, 2, 3, 4, 5, 6, 7, 63, 64, 65, 200, 4099, input_block - 1, input_block + 1};
 
 struct pieces_result {
     run_result whole;
@@ -78,6 +78,9 @@ public:
     memory_sink output;
     memory_sink messages;
 };
+
+// `piece`, `times` times over.
+std::string repeat(std::string_view piece, std::size_t times);
 
 // The bytes "1e307 1e307" and the line end.
 inline constexpr std::string_view BREAK = "1e307 1e307\r\n";

@@ -14,15 +14,6 @@ using namespace std::string_literals;
 
 constexpr std::string_view not_hpgl = "Input file drawing.plt is not HPGL.\n";
 
-std::string repeat(std::string_view piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
 struct verdict_case {
     const char* what;
     std::string input;
