@@ -36,6 +36,9 @@ TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
         {"a pushed-back character costs a request again", repeat("1", 150) + "PU1,2PA;", false},
         {"one digit more", repeat("1", 151) + "PU1,2PA;", true},
         {"PU is not a plot instruction", "PU;" + repeat("1", 160), true},
+        // Pairs are counted one request a byte even where a whole window of
+        // them lies in the block.
+        {"nor are its pairs", "PU" + repeat("1,2,", 60) + "3,4;PA;" + repeat(" ", 100), true},
         {"nor are SP and DT", "SP1;DT;" + repeat("1", 160), true},
         {"once a plot instruction is met, never", "PR;" + repeat("1", 100000), false},
     };

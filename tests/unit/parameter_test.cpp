@@ -136,6 +136,9 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
          ""},
         // What is not a plain pair takes the long way, from where it starts.
         {"PD1,2 3,4;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
+        // A blank does not end a pair: the terminator behind it is part of
+        // the token, so the list goes on.
+        {"PD10,20 ;30,40;", "0 0\r\n10 20\r\n30 40\r\n" + B, ""},
         {"PD1.5,2,3,4.5;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
         {"PD1,2,,3,4;", "0 0\r\n1 2\r\n" + B, ""},
         {"PD1,2,3", "0 0\r\n1 2\r\n3 0\r\n" + B, empty_msg},
