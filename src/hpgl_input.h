@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "build_options.h"
+#include "conversion_state.h"
+
+#if POLYXY_SIMD
 #include <emmintrin.h>
 #endif
-
-#include "conversion_state.h"
 
 namespace polyxy {
 
@@ -26,7 +27,7 @@ namespace polyxy {
 inline constexpr std::size_t number_scan_width = 8;
 
 struct input_stream {
-    static constexpr std::size_t block_size = std::size_t{128} * 1024;
+    static constexpr std::size_t block_size = stream_block_size;
 
     alignas(4096) unsigned char block[block_size + number_scan_width];
     byte_source* source;
@@ -316,7 +317,10 @@ inline constexpr std::ptrdiff_t pair_window = 64;
 // byte after it are 18 bytes.
 inline constexpr unsigned last_pair_start = pair_window - 18;
 
-#if defined(__SSE2__)
+static_assert(input_stream::block_size >= static_cast<std::size_t>(4 * pair_window),
+              "a block holds several windows, or no pair is ever taken in place");
+
+#if POLYXY_SIMD
 
 // Bit i is set where byte i of a window is a digit, in `minus` where it is '-'.
 struct window_classes {

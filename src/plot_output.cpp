@@ -141,7 +141,7 @@ struct pen_lane {
 template <bool relative, bool draws>
 [[gnu::always_inline]] inline bool trace_plain_pairs_as(pen_lane& lane)
 {
-#if defined(__SSE2__)
+#if POLYXY_SIMD
     const unsigned char* const first = lane.at;
     const unsigned char* const end = hpglfile.end;
     const auto move_and_draw = [&](std::int16_t x_param, std::int16_t y_param) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "build_options.h"
 #include "conversion_state.h"
 
 namespace polyxy {
@@ -15,7 +16,7 @@ namespace polyxy {
 // lines may run past block_size into the spill room. A failed write is
 // remembered, not retried; the close reports it.
 struct output_stream {
-    static constexpr std::size_t block_size = std::size_t{128} * 1024;
+    static constexpr std::size_t block_size = stream_block_size;
     static constexpr std::size_t spill_room = 256;
 
     alignas(4096) unsigned char block[block_size + spill_room];
