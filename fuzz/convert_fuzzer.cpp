@@ -1,10 +1,11 @@
 // libFuzzer target: converts arbitrary bytes in-process and checks what comes
 // out, beyond the absence of crashes: the output is a well-formed vertex file,
-// and reading the input in small blocks gives exactly what reading it whole does.
+// and reading the input in pieces gives exactly what reading it whole does.
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -13,13 +14,16 @@
 
 namespace {
 
-using polyxy::testing::convert_text;
-using polyxy::testing::run_result;
-
 [[noreturn]] void fail(const char* what, const std::string& detail)
 {
     (void)std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
     std::abort();
+}
+
+// The input's last byte at `back` from the end, 0 where it is shorter.
+std::size_t byte_from_end(const std::uint8_t* data, std::size_t size, std::size_t back)
+{
+    return back < size ? data[size - 1 - back] : 0;
 }
 
 }  // namespace
@@ -27,19 +31,22 @@ using polyxy::testing::run_result;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const run_result whole = convert_text(input);
-    if (whole.status != 1) {
-        fail("exit status", std::to_string(whole.status));
+    // The piece sizes and the short reads follow from the input, so that the
+    // fuzzer steers them too: a few bytes, and up to a few hundred.
+    const std::array<std::size_t, 2> sizes = {
+        1 + byte_from_end(data, size, 0) % 7,
+        1 + (byte_from_end(data, size, 1) << 8U | byte_from_end(data, size, 2)) % 400};
+    const polyxy::testing::pieces_result r =
+        polyxy::testing::convert_in_pieces(input, sizes, byte_from_end(data, size, 3));
+    if (r.whole.status != 1) {
+        fail("exit status", std::to_string(r.whole.status));
     }
-    if (const std::string problem = polyxy::testing::vertex_file_problem(whole.output);
+    if (const std::string problem = polyxy::testing::vertex_file_problem(r.whole.output);
         !problem.empty()) {
         fail("malformed vertex file", problem);
     }
-    // The block size follows from the input, so every size gets tried.
-    const std::size_t chunk = size == 0 ? 1 : 1 + data[size - 1] % 7;
-    const run_result pieces = convert_text(input, chunk);
-    if (pieces.output != whole.output || pieces.messages != whole.messages) {
-        fail("reading in blocks changed the result, block size", std::to_string(chunk));
+    if (!r.problem.empty()) {
+        fail("reading in pieces changed the result", r.problem);
     }
     return 0;
 }

@@ -9,17 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "build_options.h"
 #include "byte_io.h"
 
-#ifndef POLYXY_BLOCK_SIZE
-#define POLYXY_BLOCK_SIZE (128 * 1024)
-#endif
-
 namespace polyxy {
-
-// Both streams move data in blocks of this size: whole blocks, a multiple of
-// the page size, are what file systems take fastest.
-inline constexpr std::size_t stream_block_size = POLYXY_BLOCK_SIZE;
 
 // The input side: a block read from the source and the read position in it.
 // Only the reader touches it. A NUL always follows the last byte read, and

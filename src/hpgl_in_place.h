@@ -25,10 +25,13 @@ namespace polyxy {
 }
 
 // In-place readers want this many bytes ahead of the read position; less
-// only at the end of the input. Enough for a label's 256 characters and
-// the byte after them.
+// only at the end of the input. Enough, in blocks of the usual size, for a
+// label's 256 characters and the byte after them.
 inline constexpr std::ptrdiff_t lookahead =
     input_stream::block_size / 2 < 320 ? input_stream::block_size / 2 : 320;
+#if POLYXY_SIMD
+static_assert(lookahead >= pair_window, "a window of pairs must fit what is kept ahead");
+#endif
 
 // Carries the unread rest of the block to its front and reads behind it
 // until `lookahead` bytes are there or the input has ended, so that no

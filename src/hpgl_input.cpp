@@ -16,7 +16,7 @@ constexpr std::uint64_t requests_before_verdict = 160;
 // A label with no ETX among this many characters is skipped to its terminator.
 constexpr int longest_label = 256;
 
-static_assert(lookahead > longest_label && lookahead <= input_stream::block_size / 2);
+static_assert(lookahead <= input_stream::block_size / 2);
 
 // Ends the run the way every finished conversion ends: both streams closed,
 // each close checked on its own, exit status 1.

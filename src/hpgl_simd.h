@@ -6,13 +6,11 @@
 
 #include <cstdint>
 
+#include "build_options.h"
 #include "hpgl_rules.h"
 
-#if defined(__SSE2__) && !defined(POLYXY_NO_SIMD)
-#define POLYXY_SIMD 1
+#if POLYXY_SIMD
 #include <emmintrin.h>
-#else
-#define POLYXY_SIMD 0
 #endif
 
 #if POLYXY_SIMD

@@ -6,7 +6,9 @@ the exact bytes written, the messages after the banner, and the exit status.
                [--corpus DIR] [--reference PATH]
 
 --runner prefixes every command (e.g. "wine" for a Windows build). A failing
-case prints the command, a hex dump of its input, and what differed.
+case prints the command, a hex dump of its input, and what differed. A case
+whose data is missing is skipped, never passed: then the exit status is 77,
+which CTest reports as a skip.
 """
 
 import argparse
@@ -41,6 +43,13 @@ def case(group, posix_only=False, windows_only=False):
 
 class Failure(Exception):
     pass
+
+
+class Skipped(Exception):
+    """The data a case needs is missing."""
+
+
+SKIP_STATUS = 77
 
 
 class Context:
@@ -305,8 +314,7 @@ def input_larger_than_4_gib(ctx):
 @case("corpus")
 def corpus_converts_without_crash_or_hang(ctx):
     if ctx.corpus is None:
-        print("  corpus folder not found: nothing to convert")
-        return
+        raise Skipped("corpus folder not found")
     known = re.compile(rb"(Can't get numeric argument\n|String buffer space exceeded\n|"
                        rb"Input file [^\n]* is not HPGL\.\n)*\Z")
     for drawing in sorted(ctx.corpus.iterdir()):
@@ -514,7 +522,7 @@ def main():
     prefix = shlex.split(args.runner) + [str(Path(args.polyxy).resolve())]
     windows = args.polyxy.lower().endswith(".exe")
     corpus = Path(args.corpus) if args.corpus and Path(args.corpus).is_dir() else None
-    passed = failed = skipped = 0
+    passed = failed = skipped = missing = 0
     for group, name, posix_only, windows_only, function in CASES:
         if args.group and group not in args.group:
             continue
@@ -532,14 +540,23 @@ def main():
                 continue
             try:
                 function(ctx)
+            except Skipped as reason:
+                missing += 1
+                print(f"skip {group}.{name}: {reason}")
+                continue
             except Exception as failure:  # a broken case fails alone
                 failed += 1
                 print(f"FAIL {group}.{name}\n{failure}\n")
                 continue
         passed += 1
         print(f"ok   {group}.{name} ({time.monotonic() - started:.1f} s)")
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed or not passed else 0
+    print(f"{passed} passed, {failed} failed, {skipped} not for this platform, "
+          f"{missing} without their data")
+    if failed:
+        return 1
+    if missing:
+        return SKIP_STATUS
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":

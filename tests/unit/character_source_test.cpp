@@ -14,15 +14,6 @@ using namespace std::string_literals;
 
 constexpr std::string_view not_hpgl = "Input file drawing.plt is not HPGL.\n";
 
-std::string repeat(std::string_view piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
 struct verdict_case {
     const char* what;
     std::string input;
@@ -45,6 +36,9 @@ TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
         {"a pushed-back character costs a request again", repeat("1", 150) + "PU1,2PA;", false},
         {"one digit more", repeat("1", 151) + "PU1,2PA;", true},
         {"PU is not a plot instruction", "PU;" + repeat("1", 160), true},
+        // Pairs are counted one request a byte even where a whole window of
+        // them lies in the block.
+        {"nor are its pairs", "PU" + repeat("1,2,", 60) + "3,4;PA;" + repeat(" ", 100), true},
         {"nor are SP and DT", "SP1;DT;" + repeat("1", 160), true},
         {"once a plot instruction is met, never", "PR;" + repeat("1", 100000), false},
     };
@@ -88,13 +82,9 @@ TEST(CharacterSource, BlockBoundariesChangeNothing)
     const std::string input = "IN;SP1;PU100,200;PD 300 , 400,-500,600;PU;LBtext\x03"
                               "PR10,10;PD;PR-20,5\r\n,7,\r\n8;PU;PA" +
                               repeat("7", 70) + ",1;PD1,,2;PU;SP;pd5,5";
-    const run_result whole = convert_text(input);
-    ASSERT_NE(whole.output, "");
-    for (std::size_t chunk : {1U, 2U, 3U, 5U, 64U}) {
-        const run_result pieces = convert_text(input, chunk);
-        EXPECT_EQ(pieces.output, whole.output) << "chunk " << chunk;
-        EXPECT_EQ(pieces.messages, whole.messages) << "chunk " << chunk;
-    }
+    const pieces_result r = convert_in_pieces(input);
+    ASSERT_NE(r.whole.output, "");
+    EXPECT_EQ(r.problem, "");
 }
 
 TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)

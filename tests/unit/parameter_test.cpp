@@ -109,7 +109,8 @@ TEST(Parameters, PairListsTokensAndValues)
 
 // Long drawings take their common pairs and pen instructions straight out
 // of the input block. What that gives must be what reading token by token
-// gives, which a source serving one byte per read forces.
+// gives, which a source serving one byte per read forces, and what any
+// other reading gives.
 TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
 {
     struct drawing_case {
@@ -135,6 +136,9 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
          ""},
         // What is not a plain pair takes the long way, from where it starts.
         {"PD1,2 3,4;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
+        // A blank does not end a pair: the terminator behind it is part of
+        // the token, so the list goes on.
+        {"PD10,20 ;30,40;", "0 0\r\n10 20\r\n30 40\r\n" + B, ""},
         {"PD1.5,2,3,4.5;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
         {"PD1,2,,3,4;", "0 0\r\n1 2\r\n" + B, ""},
         {"PD1,2,3", "0 0\r\n1 2\r\n3 0\r\n" + B, empty_msg},
@@ -153,19 +157,13 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
     const std::string tail = "\r\n" + std::string(80, ' ') + "PU;";
     std::string all;
     for (const auto& c : cases) {
-        const std::string input = "IN;PA0,0;" + c.input + tail;
-        const run_result whole = convert_text(input);
-        EXPECT_EQ(whole.output, c.output) << '"' << c.input << '"';
-        EXPECT_EQ(whole.messages, c.messages) << '"' << c.input << '"';
-        const run_result bytes = convert_text(input, 1);
-        EXPECT_EQ(bytes.output, whole.output) << '"' << c.input << '"';
-        EXPECT_EQ(bytes.messages, whole.messages) << '"' << c.input << '"';
+        const pieces_result r = convert_in_pieces("IN;PA0,0;" + c.input + tail);
+        EXPECT_EQ(r.whole.output, c.output) << '"' << c.input << '"';
+        EXPECT_EQ(r.whole.messages, c.messages) << '"' << c.input << '"';
+        EXPECT_EQ(r.problem, "") << '"' << c.input << '"';
         all += c.input + tail;
     }
-    const run_result whole = convert_text(all);
-    const run_result bytes = convert_text(all, 1);
-    EXPECT_EQ(bytes.output, whole.output);
-    EXPECT_EQ(bytes.messages, whole.messages);
+    EXPECT_EQ(convert_in_pieces(all).problem, "");
 }
 
 }  // namespace

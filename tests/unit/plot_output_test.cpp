@@ -6,6 +6,7 @@
 #include <string>
 
 #include "conversion_state.h"
+#include "plot_output.h"
 #include "support.h"
 
 namespace polyxy::testing {
@@ -81,7 +82,7 @@ TEST(PenMotion, OutputIsHandedOverInWholeBlocks)
     const run_result run = convert_between(source, output);
     ASSERT_GT(output.writes().size(), 2U);
     for (std::size_t i = 0; i + 1 < output.writes().size(); ++i) {
-        EXPECT_EQ(output.writes()[i], std::size_t{128} * 1024) << "write " << i;
+        EXPECT_EQ(output.writes()[i], output_stream::block_size) << "write " << i;
     }
     EXPECT_EQ(run.output.size(), 5 + 40000 * std::string_view("12345 -6789\r\n").size() + 5);
 }
@@ -118,6 +119,7 @@ TEST(Labels, LabelTextIsNeverReadAsInstructions)
         // No ETX in 256 characters: skipped on to the next terminator, so a ';'
         // in the rest of the text ends the label early.
         {"PA;LB" + std::string(256, 'x') + "PD5,5\x03PD;", "0 0\r\n"},
+        {"PA;LB" + std::string(256, 'x') + ";PD1,1;PD2,2;", "0 0\r\n1 1\r\n1 1\r\n2 2\r\n"},
         {"PA;LB" + std::string(300, 'x') + ";PD;", "0 0\r\n"},
         {"PA;LB" + std::string(300, 'x') + "PD;PD;", "0 0\r\n"},
     };

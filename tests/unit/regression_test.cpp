@@ -41,14 +41,10 @@ TEST(Regressions, EveryStoredInputConvertsCleanly)
         std::ifstream file(path, std::ios::binary);
         const std::string input{std::istreambuf_iterator<char>(file),
                                 std::istreambuf_iterator<char>()};
-        const run_result whole = convert_text(input);
-        EXPECT_EQ(whole.status, 1) << path;
-        EXPECT_EQ(vertex_file_problem(whole.output), "") << path;
-        for (std::size_t chunk = 1; chunk <= 7; ++chunk) {
-            const run_result pieces = convert_text(input, chunk);
-            EXPECT_EQ(pieces.output, whole.output) << path << " chunk " << chunk;
-            EXPECT_EQ(pieces.messages, whole.messages) << path << " chunk " << chunk;
-        }
+        const pieces_result r = convert_in_pieces(input);
+        EXPECT_EQ(r.whole.status, 1) << path;
+        EXPECT_EQ(vertex_file_problem(r.whole.output), "") << path;
+        EXPECT_EQ(r.problem, "") << path;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace polyxy {
 
@@ -31,6 +32,21 @@ int memory_source::close()
 {
     closed_ = true;
     return close_result;
+}
+
+varying_source::varying_source(std::string_view data, std::vector<std::size_t> sizes)
+    : data_(data), sizes_(std::move(sizes))
+{
+}
+
+long varying_source::read(unsigned char* buffer, std::size_t capacity)
+{
+    const std::size_t wanted = sizes_[std::min(reads_, sizes_.size() - 1)];
+    ++reads_;
+    const std::size_t size = std::min({capacity, wanted, data_.size() - offset_});
+    std::memcpy(buffer, data_.data() + offset_, size);
+    offset_ += size;
+    return static_cast<long>(size);
 }
 
 bool memory_sink::write(const unsigned char* data, std::size_t size)

@@ -1,11 +1,15 @@
 // Helpers for driving the converter in-process.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "conversion_state.h"
+#include "hpgl_input.h"
 #include "memory_io.h"
 
 namespace polyxy::testing {
@@ -22,8 +26,33 @@ struct run_result {
 run_result convert_text(std::string_view input, std::size_t chunk = 0);
 
 // Converts from `source` into `output`, which the caller has set up (to fail,
-// say); the result holds the output written and the messages.
+// say); the result holds the output written and the messages, and with a
+// memory_source whether it was closed.
+run_result convert_between(byte_source& source, memory_sink& output);
 run_result convert_between(memory_source& source, memory_sink& output);
+
+// How `got` differs from `expected` in status, messages or output, where the
+// output differs first; empty when they agree.
+std::string difference(const run_result& expected, const run_result& got);
+
+// Piece sizes that put the ends of input blocks everywhere: every few bytes,
+// around a window of pairs (64 bytes), well past one, and either side of a
+// whole block.
+inline constexpr std::size_t input_block = input_stream::block_size;
+inline constexpr std::array<std::size_t, 14> piece_sizes = {
+    1, 2, 3, 4, 5, 6, 7, 63, 64, 65, 200, 4099, input_block - 1, input_block + 1};
+
+struct pieces_result {
+    run_result whole;
+    std::string problem;  // which reading differed from the whole, and how; empty if none
+};
+
+// Converts `input` whole, then served in pieces of each of `sizes` bytes, then
+// in short reads of sizes from 1 to 300 drawn from `seed`, and compares every
+// reading with the whole.
+pieces_result convert_in_pieces(std::string_view input,
+                                std::span<const std::size_t> sizes = piece_sizes,
+                                std::uint64_t seed = 1);
 
 // A conversion over `input` that has been reset but not run, so that single
 // reading routines can be driven on it.
@@ -49,6 +78,9 @@ public:
     memory_sink output;
     memory_sink messages;
 };
+
+// `piece`, `times` times over.
+std::string repeat(std::string_view piece, std::size_t times);
 
 // The bytes "1e307 1e307" and the line end.
 inline constexpr std::string_view BREAK = "1e307 1e307\r\n";

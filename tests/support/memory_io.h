@@ -35,6 +35,24 @@ private:
     bool closed_ = false;
 };
 
+// Serves `data` in reads of sizes[0], sizes[1] and so on bytes (as far as
+// the reader's capacity allows), the last size repeated once the others are
+// used: short reads of varying size, as pipes and terminals give them.
+// `sizes` holds at least one size and no 0, which would end the input.
+class varying_source final : public byte_source {
+public:
+    varying_source(std::string_view data, std::vector<std::size_t> sizes);
+
+    long read(unsigned char* buffer, std::size_t capacity) override;
+    int close() override { return 0; }
+
+private:
+    std::string_view data_;
+    std::vector<std::size_t> sizes_;
+    std::size_t reads_ = 0;
+    std::size_t offset_ = 0;
+};
+
 // Collects everything written. With `fail_writes`, every write fails and
 // nothing is kept.
 class memory_sink final : public byte_sink {
