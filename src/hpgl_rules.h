@@ -199,7 +199,7 @@ inline constexpr auto mnemonic_codes = [] {
 inline const unsigned char* add_digit_run(const unsigned char* at, std::uint32_t& magnitude)
 {
     static constexpr std::uint32_t powers_of_ten[9] = {1,      10,      100,      1000,     10000,
-                                                100000, 1000000, 10000000, 100000000};
+                                                       100000, 1000000, 10000000, 100000000};
     for (;;) {
         const std::uint64_t values = digit_values(text_word(at));
         const unsigned length = digit_run_length(values);

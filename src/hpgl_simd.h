@@ -93,8 +93,8 @@ struct window_classes {
 }
 
 // The classes of the first 16 * `parts` bytes (1 or 4) of the window at `at`.
-template <unsigned parts> [[gnu::always_inline]] inline window_classes classify_window(
-    const unsigned char* at)
+template <unsigned parts>
+[[gnu::always_inline]] inline window_classes classify_window(const unsigned char* at)
 {
     static_assert(parts == 1 || parts == 4);
     const std::uint64_t first = classify_16(at);
@@ -103,8 +103,8 @@ template <unsigned parts> [[gnu::always_inline]] inline window_classes classify_
         const std::uint64_t second = classify_16(at + 16);
         const std::uint64_t third = classify_16(at + 32);
         const std::uint64_t fourth = classify_16(at + 48);
-        classes.digits |= ((second & 0xFFFFU) << 16) | ((third & 0xFFFFU) << 32) |
-                          ((fourth & 0xFFFFU) << 48);
+        classes.digits |=
+            ((second & 0xFFFFU) << 16) | ((third & 0xFFFFU) << 32) | ((fourth & 0xFFFFU) << 48);
         classes.minus |= ((second >> 16) << 16) | ((third >> 16) << 32) | ((fourth >> 16) << 48);
     }
     return classes;
@@ -120,9 +120,8 @@ template <unsigned parts> [[gnu::always_inline]] inline window_classes classify_
 // must start within the classified bytes, and plain_pair_reach bytes of
 // input must follow its start.
 [[gnu::always_inline]] inline unsigned plain_pair_in(const unsigned char* at,
-                                                     const window_classes& classes,
-                                                     unsigned start, std::int16_t& x,
-                                                     std::int16_t& y)
+                                                     const window_classes& classes, unsigned start,
+                                                     std::int16_t& x, std::int16_t& y)
 {
     // With the top bit set, a run reaching the end of the classified bytes
     // seems to end there, and the byte there, looked at below, turns it

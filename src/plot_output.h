@@ -55,7 +55,8 @@ inline constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + 2
 
 // Writes one vertex line, "x y" and CR LF, at `start`, which has
 // vertex_line_room bytes; returns its length.
-[[gnu::always_inline]] inline std::size_t put_vertex(unsigned char* start, std::int16_t x, std::int16_t y)
+[[gnu::always_inline]] inline std::size_t put_vertex(unsigned char* start, std::int16_t x,
+                                                     std::int16_t y)
 {
     char* at = put_number(reinterpret_cast<char*>(start), x);
     *at++ = ' ';
