@@ -46,7 +46,8 @@ void top_up_input();
 }
 
 // Where the run of blanks at `at` ends, `end` at the latest.
-[[gnu::always_inline]] inline const unsigned char* past_blanks(const unsigned char* at, const unsigned char* end)
+[[gnu::always_inline]] inline const unsigned char* past_blanks(const unsigned char* at,
+                                                               const unsigned char* end)
 {
     while (at != end && is_blank(*at)) {
         ++at;
@@ -60,13 +61,14 @@ void top_up_input();
 // returns where reading goes on, or nullptr for a token it does not take
 // (one that starts otherwise, is empty, too long, or runs to `end`).
 // Relies on the NUL behind the block's last byte and the room after it.
-[[gnu::always_inline]] inline const unsigned char* take_token(const unsigned char* at,
-                                                              const unsigned char* end,
-                                                              std::int16_t& value)
+[[gnu::always_inline]] inline const unsigned char*
+take_token(const unsigned char* at, const unsigned char* end, std::int16_t& value)
 {
-    while (*at == ' ') [[unlikely]] {
-        ++at;
-    }
+    while (*at == ' ')
+        [[unlikely]]
+        {
+            ++at;
+        }
     const unsigned char* const start = at;
     const bool negative = *at == '-';
     at += negative ? 1 : 0;
@@ -129,7 +131,7 @@ enum class list_step {
 };
 
 [[gnu::always_inline]] inline list_step look_at_list(const unsigned char*& at,
-                                                    const unsigned char* end)
+                                                     const unsigned char* end)
 {
     // The NUL behind the block's last byte is a blank, so only a run of
     // blanks needs to look for the end.
@@ -163,34 +165,57 @@ enum class list_step {
     return code;
 }
 
+// The read position, held in registers while the instruction loop runs pen
+// instructions one after another. load() takes it from the input stream,
+// store() gives it back, around any reader that is not inline.
+struct input_cursor {
+    const unsigned char* at;
+    const unsigned char* end;
+
+    void load()
+    {
+        at = hpglfile.next;
+        end = hpglfile.end;
+    }
+
+    void store() const { hpglfile.next = at; }
+
+    // Tops the block up where fewer than `lookahead` bytes are left in it.
+    [[gnu::always_inline]] void keep_ahead()
+    {
+        if (end - at < lookahead) [[unlikely]] {
+            store();
+            top_up_input();
+            load();
+        }
+    }
+};
+
+// The code of the next mnemonic, taken in place, or -1, having consumed
+// nothing, where get_hpgl_command is to read it.
+[[gnu::always_inline]] inline int take_instruction_code(input_cursor& in)
+{
+    if (counting_requests()) {
+        return -1;
+    }
+    in.keep_ahead();
+    return take_mnemonic(in.at);
+}
+
 // True where a parameter list ends at once, as in "PU;", taken in place; a
 // terminator that ends it is consumed. False where it may not: the list is
 // then read in full.
-[[gnu::always_inline]] inline bool list_ends_at_once()
+[[gnu::always_inline]] inline bool list_ends_at_once(input_cursor& in)
 {
     if (counting_requests()) {
         return false;
     }
-    const unsigned char c = *hpglfile.next;
+    const unsigned char c = *in.at;
     if (is_terminator(static_cast<char>(c)) && !is_blank(c)) {
-        ++hpglfile.next;
+        ++in.at;
         return true;
     }
     return is_letter(static_cast<char>(c));
-}
-
-// get_hpgl_command, with the usual mnemonic taken inline.
-[[gnu::always_inline]] inline int read_instruction_code()
-{
-    if (!counting_requests() && hpglfile.end - hpglfile.next >= lookahead) {
-        const unsigned char* at = hpglfile.next;
-        const int code = take_mnemonic(at);
-        if (code >= 0) {
-            hpglfile.next = at;
-            return code;
-        }
-    }
-    return get_hpgl_command();
 }
 
 #if POLYXY_SIMD
@@ -198,9 +223,8 @@ enum class list_step {
 // at a time, while a window's bytes are there, and hands them to `sink`.
 // Returns where reading goes on: at the first pair not taken.
 template <class Sink>
-[[gnu::always_inline]] inline const unsigned char* take_plain_windows(const unsigned char* at,
-                                                                      const unsigned char* end,
-                                                                      Sink& sink)
+[[gnu::always_inline]] inline const unsigned char*
+take_plain_windows(const unsigned char* at, const unsigned char* end, Sink& sink)
 {
     static_assert(Sink::pairs_per_room >= pairs_per_window);
     while (starts_parameter(static_cast<char>(*at)) && end - at >= pair_window) {
@@ -224,69 +248,64 @@ template <class Sink>
 #endif
 
 // Takes the pairs of a parameter list in place, for as long as they take,
-// and hands them to a `Sink` (see read_pair_list). Returns where the list
+// and hands them to `sink` (see read_pair_list). Returns where the list
 // stands where it stopped: at a pair it does not take, at its end, or at
 // blanks that run to the end of the input read so far.
-template <class Sink> [[gnu::always_inline]] inline list_step read_pairs_in_place(bool& took)
+template <class Sink>
+[[gnu::always_inline]] inline list_step read_pairs_in_place(input_cursor& in, Sink& sink,
+                                                            bool& took)
 {
-    const unsigned char* at = hpglfile.next;
-    const unsigned char* end = hpglfile.end;
-    Sink sink;
-    list_step step = list_step::unknown;
     for (;;) {
-        step = look_at_list(at, end);
+        const list_step step = look_at_list(in.at, in.end);
         if (step != list_step::parameter) {
-            break;
+            return step;
         }
         std::int16_t x = 0;
         std::int16_t y = 0;
-        const unsigned char* after = take_token(at, end, x);
+        const unsigned char* after = take_token(in.at, in.end, x);
         if (after != nullptr) {
-            after = take_token(after, end, y);
+            after = take_token(after, in.end, y);
         }
         if (after == nullptr) {
-            break;
+            return step;
         }
         sink.room();
         sink.pair(x, y);
+        took = true;
 #if POLYXY_SIMD
         // A list that goes on at once is long, as a rule.
-        after = take_plain_windows(after, end, sink);
+        after = take_plain_windows(after, in.end, sink);
 #endif
-        took = true;
-        at = after;
-        if (end - at < lookahead) {
-            hpglfile.next = at;
-            top_up_input();
-            at = hpglfile.next;
-            end = hpglfile.end;
-        }
+        in.at = after;
+        in.keep_ahead();
     }
-    sink.store();
-    hpglfile.next = at;
-    return step;
 }
 
-// Reads a parameter list pair by pair and hands each pair to a `Sink`, a
-// type of the pen's: constructed where a run of pairs starts, given room()
-// before each pair and pair(x, y) for it, and store()d where the run ends,
-// before anything else can look at the pen or the output. Returns whether
-// the list had a pair.
-template <class Sink> [[gnu::always_inline]] inline bool read_pair_list()
+// Reads a parameter list pair by pair and hands each pair to `sink`, of a
+// type of the pen's: given room() before each pair (or before a window of
+// them) and pair(x, y) for it; store()d before, and load()ed after, any
+// reader that is not inline, as `in` is. Returns whether the list had a pair.
+template <class Sink>
+[[gnu::always_inline]] inline bool read_pair_list(input_cursor& in, Sink& sink)
 {
     bool took = false;
     for (;;) {
-        if (!counting_requests() && read_pairs_in_place<Sink>(took) == list_step::ended) {
+        if (!counting_requests() && read_pairs_in_place(in, sink, took) == list_step::ended) {
             return took;
         }
-        if (!peek_at_arg_list()) {
+        in.store();
+        sink.store();
+        const bool more = peek_at_arg_list();
+        if (more) {
+            set_point(xval, yval);
+        }
+        in.load();
+        sink.load();
+        if (!more) {
             return took;
         }
-        set_point(xval, yval);
-        Sink sink;
         sink.room();
         sink.pair(xval, yval);
-        sink.store();
         took = true;
     }
 }

@@ -9,48 +9,57 @@ namespace polyxy {
 
 namespace {
 
-// Reads a pen instruction's pairs into the pen, one loop for each way of
-// moving and drawing, so that neither is tested pair by pair. Each loop is a
-// function of its own: inlined into the instruction loop, the four of them
-// leave the compiler too few registers. Returns whether the list had a pair.
-template <bool relative, bool draws> [[gnu::noinline]] bool trace_pairs_as()
-{
-    return read_pair_list<pen_sink<relative, draws>>();
-}
-
-[[gnu::always_inline]] inline bool trace_pairs(pair_mode mode)
+// Reads a pen instruction's pairs into the pen, with one loop for each way
+// of moving and drawing, so that neither is tested pair by pair. Returns
+// whether the list had a pair.
+[[gnu::always_inline]] inline bool trace_pairs(input_cursor& in, pen_lane& lane, pair_mode mode)
 {
     // Lists with no pairs at all are common ("PU;").
-    if (list_ends_at_once()) {
+    if (list_ends_at_once(in)) {
         return false;
     }
     if (mode.relative) {
-        return mode.draws ? trace_pairs_as<true, true>() : trace_pairs_as<true, false>();
+        if (mode.draws) {
+            pen_sink<true, true> sink(lane);
+            return read_pair_list(in, sink);
+        }
+        pen_sink<true, false> sink(lane);
+        return read_pair_list(in, sink);
     }
-    return mode.draws ? trace_pairs_as<false, true>() : trace_pairs_as<false, false>();
+    if (mode.draws) {
+        pen_sink<false, true> sink(lane);
+        return read_pair_list(in, sink);
+    }
+    pen_sink<false, false> sink(lane);
+    return read_pair_list(in, sink);
 }
 
-void PA_comm()
+// The handlers of the pen instructions, each entered just after its mnemonic
+// and returning once its parameter list has ended. The read position and the
+// pen go through them in registers, as the instruction loop holds them.
+
+[[gnu::always_inline]] inline void PA_comm(input_cursor& in, pen_lane& lane)
 {
-    trace_pairs(start_PA());
+    trace_pairs(in, lane, start_PA(lane));
 }
 
-void PR_comm()
+[[gnu::always_inline]] inline void PR_comm(input_cursor& in, pen_lane& lane)
 {
-    trace_pairs(start_PR());
+    trace_pairs(in, lane, start_PR(lane));
 }
 
-void PU_comm()
+[[gnu::always_inline]] inline void PU_comm(input_cursor& in, pen_lane& lane)
 {
-    trace_pairs(start_PU());
+    trace_pairs(in, lane, start_PU(lane));
 }
 
-void PD_comm()
+[[gnu::always_inline]] inline void PD_comm(input_cursor& in, pen_lane& lane)
 {
-    finish_PD(trace_pairs(start_PD()));
+    finish_PD(lane, trace_pairs(in, lane, start_PD(lane)));
 }
 
-// Each parameter is one value; a terminator after a value does not end the list.
+// SP: each parameter is one value, and a terminator after a value does not
+// end the list.
 void set_color()
 {
     select_pen(0);
@@ -66,16 +75,39 @@ int convert(byte_source& input, byte_sink& output, const char* input_name)
 {
     reset_conversion_state(input, output, input_name);
     try {
+        input_cursor in{};
+        pen_lane lane{};
+        in.load();
+        lane.load();
         // Nothing here ends the loop: the character source ends the run.
         for (;;) {
-            switch (read_instruction_code()) {
-            case CODE_PA: PA_comm(); break;
-            case CODE_PR: PR_comm(); break;
-            case CODE_PU: PU_comm(); break;
-            case CODE_PD: PD_comm(); break;
-            case CODE_LB: rip_off_label(); break;
-            case CODE_SP: set_color(); break;
-            default: get_chars_until_new_inst(); break;
+            int code = take_instruction_code(in);
+            if (code < 0) {
+                in.store();
+                lane.store();
+                code = get_hpgl_command();
+                in.load();
+                lane.load();
+            }
+            switch (code) {
+            case CODE_PA: PA_comm(in, lane); break;
+            case CODE_PR: PR_comm(in, lane); break;
+            case CODE_PU: PU_comm(in, lane); break;
+            case CODE_PD: PD_comm(in, lane); break;
+            default:
+                // The other handlers work on the conversion state itself.
+                in.store();
+                lane.store();
+                if (code == CODE_LB) {
+                    rip_off_label();
+                } else if (code == CODE_SP) {
+                    set_color();
+                } else {
+                    get_chars_until_new_inst();
+                }
+                in.load();
+                lane.load();
+                break;
             }
         }
     } catch (const run_end& end) {

@@ -74,129 +74,146 @@ void hand_over_block();
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
 }
 
-// The pen as the receiver of a run of parameter pairs: each pair moves it, as
-// a position or, when `relative`, as an offset, and writes the vertex it
-// reaches when `draws`. The position and the output length are held here
-// through the run, since every store into the output block could change them
-// in memory as far as the compiler knows; store() hands them back.
-template <bool relative, bool draws> class pen_sink {
-public:
-    // How many pairs may follow one room() call.
-    static constexpr std::size_t pairs_per_room = output_stream::spill_room / vertex_line_room;
+// The pen and the output length, held in registers while the instruction
+// loop runs pen instructions one after another: every store into the output
+// block could change them in memory as far as the compiler knows. load()
+// takes them from the conversion state and store() hands them back, around
+// anything that is not inline.
+struct pen_lane {
+    pen_record record;
+    std::size_t length;
 
-    pen_sink() : x_(pen.x), y_(pen.y), length_(xytabfile.length) {}
-
-    [[gnu::always_inline]] void room()
+    void load()
     {
-        if (draws && length_ >= output_stream::block_size) {
-            xytabfile.length = length_;
-            hand_over_block();
-            length_ = xytabfile.length;
-        }
-    }
-
-    [[gnu::always_inline]] void pair(std::int16_t x, std::int16_t y)
-    {
-        x_ = relative ? wrapping_add(x_, x) : x;
-        y_ = relative ? wrapping_add(y_, y) : y;
-        if (draws) {
-            length_ += put_vertex(xytabfile.block + length_, x_, y_);
-        }
+        record = pen;
+        length = xytabfile.length;
     }
 
     void store() const
     {
-        pen.x = x_;
-        pen.y = y_;
-        xytabfile.length = length_;
+        pen = record;
+        xytabfile.length = length;
     }
-
-private:
-    std::int16_t x_;
-    std::int16_t y_;
-    std::size_t length_;
 };
-
-// Makes room for one line: a block is handed over once the lines have
-// reached past it.
-inline unsigned char* line_room()
-{
-    if (xytabfile.length >= output_stream::block_size) {
-        hand_over_block();
-    }
-    return xytabfile.block + xytabfile.length;
-}
-
-inline void write_current_vertex()
-{
-    xytabfile.length += put_vertex(line_room(), pen.x, pen.y);
-}
 
 inline constexpr std::string_view break_line = "1e307 1e307\r\n";
 static_assert(vertex_line_room <= output_stream::spill_room &&
               break_line.size() <= output_stream::spill_room);
 
-inline void write_break()
+// Lines may be written, up to the spill room, once this has made room: a
+// block is handed over once the lines have reached past it.
+[[gnu::always_inline]] inline void make_room(pen_lane& lane)
 {
-    std::memcpy(line_room(), break_line.data(), break_line.size());
-    xytabfile.length += break_line.size();
+    if (lane.length >= output_stream::block_size) [[unlikely]] {
+        xytabfile.length = lane.length;
+        hand_over_block();
+        lane.length = xytabfile.length;
+    }
 }
+
+[[gnu::always_inline]] inline void write_current_vertex(pen_lane& lane)
+{
+    make_room(lane);
+    lane.length += put_vertex(xytabfile.block + lane.length, lane.record.x, lane.record.y);
+}
+
+[[gnu::always_inline]] inline void write_break(pen_lane& lane)
+{
+    make_room(lane);
+    std::memcpy(xytabfile.block + lane.length, break_line.data(), break_line.size());
+    lane.length += break_line.size();
+}
+
+// The pen as the receiver of a list's parameter pairs: each pair moves it, as
+// a position or, when `relative`, as an offset, and writes the vertex it
+// reaches when `draws`. room() comes before every pairs_per_room pairs at
+// the most; store() and load() hand the pen to the conversion state and take
+// it back, around a reader that is not inline.
+template <bool relative, bool draws> class pen_sink {
+public:
+    static constexpr std::size_t pairs_per_room = output_stream::spill_room / vertex_line_room;
+
+    explicit pen_sink(pen_lane& lane) : lane_(lane) {}
+
+    [[gnu::always_inline]] void room()
+    {
+        if (draws) {
+            make_room(lane_);
+        }
+    }
+
+    [[gnu::always_inline]] void pair(std::int16_t x, std::int16_t y)
+    {
+        pen_record& at = lane_.record;
+        at.x = relative ? wrapping_add(at.x, x) : x;
+        at.y = relative ? wrapping_add(at.y, y) : y;
+        if (draws) {
+            lane_.length += put_vertex(xytabfile.block + lane_.length, at.x, at.y);
+        }
+    }
+
+    [[gnu::always_inline]] void store() const { lane_.store(); }
+    [[gnu::always_inline]] void load() { lane_.load(); }
+
+private:
+    pen_lane& lane_;
+};
 
 // What each pen instruction does before its parameters; each returns how its
 // pairs act.
 
 // PA: the pen moves to each pair; a vertex is written for each while it draws.
-inline pair_mode start_PA()
+[[gnu::always_inline]] inline pair_mode start_PA(pen_lane& lane)
 {
-    pen.relative = 0;
+    lane.record.relative = 0;
     ++seemsHPGL;
-    if (pen.state == PEN_JUST_DOWN) {
-        pen.state = PEN_DRAWING;
+    if (lane.record.state == PEN_JUST_DOWN) {
+        lane.record.state = PEN_DRAWING;
     }
-    return {false, pen.state == PEN_DRAWING};
+    return {false, lane.record.state == PEN_DRAWING};
 }
 
 // PR: each pair is an offset from the current position, wrapping at 16 bits.
-inline pair_mode start_PR()
+[[gnu::always_inline]] inline pair_mode start_PR(pen_lane& lane)
 {
     ++seemsHPGL;
-    if (pen.state == PEN_JUST_DOWN) {
-        pen.state = PEN_DRAWING;
+    if (lane.record.state == PEN_JUST_DOWN) {
+        lane.record.state = PEN_DRAWING;
     }
-    pen.relative = 1;
-    return {true, pen.state != PEN_UP};
+    lane.record.relative = 1;
+    return {true, lane.record.state != PEN_UP};
 }
 
 // PU ends the stroke. A pen lowered and lifted without moving leaves its
 // vertex twice, so that the stroke still has two ends. Moves with the pen up
 // write nothing. Not a plot instruction for the not-HPGL test.
-inline pair_mode start_PU()
+[[gnu::always_inline]] inline pair_mode start_PU(pen_lane& lane)
 {
-    if (pen.state == PEN_JUST_DOWN) {
-        write_current_vertex();
+    if (lane.record.state == PEN_JUST_DOWN) {
+        write_current_vertex(lane);
     }
-    if (pen.state != PEN_UP) {
-        write_break();
+    if (lane.record.state != PEN_UP) {
+        write_break(lane);
     }
-    pen.state = PEN_UP;
-    return {pen.relative != 0, false};
+    lane.record.state = PEN_UP;
+    return {lane.record.relative != 0, false};
 }
 
 // PD starts a stroke at the current position, whatever the state (so a PD
 // while drawing repeats the vertex), then draws to each pair.
-inline pair_mode start_PD()
+[[gnu::always_inline]] inline pair_mode start_PD(pen_lane& lane)
 {
     ++seemsHPGL;
-    write_current_vertex();
-    pen.state = PEN_JUST_DOWN;
-    return {pen.relative != 0, true};
+    write_current_vertex(lane);
+    lane.record.state = PEN_JUST_DOWN;
+    return {lane.record.relative != 0, true};
 }
 
 // What PD does after its parameters: with a pair, the pen is drawing.
-inline void finish_PD(bool took_pair)
+[[gnu::always_inline]] inline void finish_PD(pen_lane& lane, bool took_pair)
 {
     if (took_pair) {
-        pen.state = PEN_DRAWING;
+        lane.record.state = PEN_DRAWING;
     }
 }
 
