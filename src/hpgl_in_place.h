@@ -255,6 +255,7 @@ template <class Sink>
 [[gnu::always_inline]] inline list_step read_pairs_in_place(input_cursor& in, Sink& sink,
                                                             bool& took)
 {
+    [[maybe_unused]] bool windows = true;
     for (;;) {
         const list_step step = look_at_list(in.at, in.end);
         if (step != list_step::parameter) {
@@ -273,8 +274,13 @@ template <class Sink>
         sink.pair(x, y);
         took = true;
 #if POLYXY_SIMD
-        // A list that goes on at once is long, as a rule.
-        after = take_plain_windows(after, in.end, sink);
+        // A list that goes on at once is long, as a rule; one whose pairs
+        // are not plain ("10 20 30 40") is not tried again.
+        if (windows) {
+            const unsigned char* const pair = after;
+            after = take_plain_windows(after, in.end, sink);
+            windows = after != pair;
+        }
 #endif
         in.at = after;
         in.keep_ahead();

@@ -78,18 +78,21 @@ struct window_classes {
     std::uint64_t minus;
 };
 
-// The digit and minus masks of the 16 bytes at `at`, in the low 32 bits of
-// one word: digits in the low half.
-[[gnu::always_inline]] inline std::uint32_t classify_16(const unsigned char* at)
+// Bit i is set where byte i of the 16 at `at` is a digit.
+[[gnu::always_inline]] inline std::uint64_t digits_of_16(const unsigned char* at)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // Adding 0x80 - '0' moves '0' to '9' onto the ten lowest signed byte values.
     const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
-    const auto digits = static_cast<std::uint32_t>(
+    return static_cast<std::uint16_t>(
         _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)))));
-    const auto minus =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
-    return digits | (minus << 16);
+}
+
+// Bit i is set where byte i of the 16 at `at` is '-'.
+[[gnu::always_inline]] inline std::uint64_t minus_of_16(const unsigned char* at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
 }
 
 // The classes of the first 16 * `parts` bytes (1 or 4) of the window at `at`.
@@ -97,17 +100,14 @@ template <unsigned parts>
 [[gnu::always_inline]] inline window_classes classify_window(const unsigned char* at)
 {
     static_assert(parts == 1 || parts == 4);
-    const std::uint64_t first = classify_16(at);
-    window_classes classes{first & 0xFFFFU, first >> 16};
-    if constexpr (parts == 4) {
-        const std::uint64_t second = classify_16(at + 16);
-        const std::uint64_t third = classify_16(at + 32);
-        const std::uint64_t fourth = classify_16(at + 48);
-        classes.digits |=
-            ((second & 0xFFFFU) << 16) | ((third & 0xFFFFU) << 32) | ((fourth & 0xFFFFU) << 48);
-        classes.minus |= ((second >> 16) << 16) | ((third >> 16) << 32) | ((fourth >> 16) << 48);
+    if constexpr (parts == 1) {
+        return {digits_of_16(at), minus_of_16(at)};
+    } else {
+        return {digits_of_16(at) | (digits_of_16(at + 16) << 16) | (digits_of_16(at + 32) << 32) |
+                    (digits_of_16(at + 48) << 48),
+                minus_of_16(at) | (minus_of_16(at + 16) << 16) | (minus_of_16(at + 32) << 32) |
+                    (minus_of_16(at + 48) << 48)};
     }
-    return classes;
 }
 
 // The plain pair at byte `start` of the window at `at`, read as two tokens
