@@ -263,12 +263,25 @@ template <class Sink>
         }
         std::int16_t x = 0;
         std::int16_t y = 0;
-        const unsigned char* after = take_token(in.at, in.end, x);
-        if (after != nullptr) {
-            after = take_token(after, in.end, y);
+        const unsigned char* after = nullptr;
+#if POLYXY_SIMD
+        // The first pair of a list from a look at 16 bytes.
+        if (in.end - in.at >= pair_window) {
+            const unsigned taken = plain_pair_in(in.at, classify_window<1>(in.at), 0, x, y);
+            if (taken != 0) {
+                after = in.at + taken;
+            }
         }
-        if (after == nullptr) {
-            return step;
+        if (after == nullptr)
+#endif
+        {
+            after = take_token(in.at, in.end, x);
+            if (after != nullptr) {
+                after = take_token(after, in.end, y);
+            }
+            if (after == nullptr) {
+                return step;
+            }
         }
         sink.room();
         sink.pair(x, y);

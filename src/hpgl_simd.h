@@ -110,15 +110,114 @@ template <unsigned parts>
     }
 }
 
-// The plain pair at byte `start` of the window at `at`, read as two tokens
-// would be read: an optional '-' and one to seven digits, a comma, an
-// optional '-' and one to seven digits, then a byte that ends a token
-// (consumed) or a letter. Returns where reading goes on after it, as an
-// offset into the window, or 0, having stored nothing, for anything else.
-// Where the pair ends follows from the window's masks, not from a chain of
-// byte loads, so that consecutive pairs overlap in the processor. The pair
-// must start within the classified bytes, and plain_pair_reach bytes of
-// input must follow its start.
+// The last byte of a window that a pair may look at.
+inline constexpr unsigned last_window_byte = pair_window - 1;
+
+// Where the spaces at byte `from` of the window at `at` end, at its last
+// byte at the latest.
+[[gnu::always_inline]] inline unsigned past_spaces_in(const unsigned char* at, unsigned from)
+{
+    while (from < last_window_byte && at[from] == ' ') {
+        ++from;
+    }
+    return from;
+}
+
+// Where a number's token goes on after its digits end at byte `from` (at
+// most the last): past a '.' and the digits after it, which the number
+// drops, and past a carriage return, which the token takes in too.
+[[gnu::always_inline]] inline unsigned past_token_tail(const unsigned char* at,
+                                                       std::uint64_t others, unsigned from)
+{
+    if (at[from] == '.' && from < last_window_byte) {
+        from += 1 + static_cast<unsigned>(__builtin_ctzll(others >> (from + 1)));
+    }
+    if (at[from] == '\r' && from < last_window_byte) {
+        ++from;
+    }
+    return from;
+}
+
+// The pair at byte `start` of the window at `at` whose first number (an
+// optional '-' and `x_length` digits from `x_digits`) is plain but what
+// follows it is not the common comma and plain number: as the token reader
+// reads them, decimals ("12.5"), a carriage return behind a number, spaces
+// around the comma or in its place ("10 20", "10 , 20"), and spaces after
+// the pair. Returns as plain_pair_in does, looking at no byte past the
+// window.
+struct taken_pair {
+    unsigned after;
+    std::int16_t x;
+    std::int16_t y;
+};
+
+[[gnu::noinline]] inline taken_pair unusual_pair_in(const unsigned char* at, window_classes classes,
+                                                    unsigned x_digits, unsigned x_length,
+                                                    unsigned x_sign)
+{
+    const std::uint64_t others = ~classes.digits | (std::uint64_t{1} << 63);
+    unsigned next = past_token_tail(at, others, x_digits + x_length);
+    if (at[next] == ' ') {
+        next = past_spaces_in(at, next);
+        if (at[next] != ',') {
+            goto second_number;
+        }
+    }
+    if (at[next] != ',' || next >= last_window_byte) {
+        return {0, 0, 0};
+    }
+    next = past_spaces_in(at, next + 1);
+second_number:
+    if (next >= last_window_byte - 1) {
+        return {0, 0, 0};
+    }
+    const auto y_sign = static_cast<unsigned>((classes.minus >> next) & 1U);
+    const unsigned y_digits = next + y_sign;
+    const auto y_length = static_cast<unsigned>(__builtin_ctzll(others >> y_digits));
+    if (y_length - 1U > 6U) {
+        return {0, 0, 0};
+    }
+    unsigned after = past_token_tail(at, others, y_digits + y_length);
+    token_class kind = class_of(at[after]);
+    if (kind == TOKEN_SPACE) {
+        after = past_spaces_in(at, after);
+        kind = class_of(at[after]);
+        if (kind == TOKEN_PART && starts_value_after_space(static_cast<char>(at[after]))) {
+            kind = TOKEN_LETTER;  // it ends the token and stays, as a letter does
+        }
+    }
+    if (kind == TOKEN_END) {
+        ++after;
+    } else if (kind != TOKEN_LETTER) {
+        return {0, 0, 0};
+    }
+    taken_pair pair{after, 0, 0};
+    two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
+                      y_length, y_sign, pair.x, pair.y);
+    return pair;
+}
+
+[[gnu::always_inline]] inline unsigned
+take_unusual_pair(const unsigned char* at, const window_classes& classes, unsigned x_digits,
+                  unsigned x_length, unsigned x_sign, std::int16_t& x, std::int16_t& y)
+{
+    const taken_pair pair = unusual_pair_in(at, classes, x_digits, x_length, x_sign);
+    if (pair.after != 0) {
+        x = pair.x;
+        y = pair.y;
+    }
+    return pair.after;
+}
+
+// The plain pair at byte `start` (at most last_pair_start) of the window at
+// `at`, read as two tokens would be read: an optional '-' and one to seven
+// digits, a comma, an optional '-' and one to seven digits, then a byte that
+// ends a token (consumed) or a letter; or one of the less common pairs of
+// unusual_pair_in. Returns where reading goes on after it, as an offset into
+// the window, or 0, having stored nothing, for anything else. Where the pair
+// ends follows from the window's masks, not from a chain of byte loads, so
+// that consecutive pairs overlap in the processor. All the window's bytes
+// must be input.
 [[gnu::always_inline]] inline unsigned plain_pair_in(const unsigned char* at,
                                                      const window_classes& classes, unsigned start,
                                                      std::int16_t& x, std::int16_t& y)
@@ -131,22 +230,33 @@ template <unsigned parts>
     const unsigned x_digits = start + x_sign;
     const auto x_length = static_cast<unsigned>(__builtin_ctzll(others >> x_digits));
     const unsigned x_end = x_digits + x_length;
-    if (x_length - 1U > 6U || at[x_end] != ',') {
+    if (x_length - 1U > 6U) {
         return 0;
+    }
+    if (at[x_end] != ',') [[unlikely]] {
+        return take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y);
     }
     const unsigned y_start = x_end + 1;
     const auto y_sign = static_cast<unsigned>((classes.minus >> y_start) & 1U);
     const unsigned y_digits = y_start + y_sign;
     const auto y_length = static_cast<unsigned>(__builtin_ctzll(others >> y_digits));
-    if (y_length - 1U > 6U) {
-        return 0;
-    }
     unsigned after = y_digits + y_length;
-    const token_class kind = class_of(at[after]);
-    if (kind == TOKEN_END) {
-        ++after;
-    } else if (kind != TOKEN_LETTER) {
-        return 0;
+    if (y_length - 1U > 6U) [[unlikely]] {
+        return take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y);
+    }
+    // Branches, not arithmetic on the byte: where the next pair starts
+    // stays independent of this load.
+    switch (class_of(at[after])) {
+    case TOKEN_END: ++after; break;
+    case TOKEN_LETTER: break;
+    default:
+        // A line end after the pair is common; its carriage return belongs
+        // to the token, its line feed ends it.
+        if (at[after] != '\r' || at[after + 1] != '\n') {
+            return take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y);
+        }
+        after += 2;
+        break;
     }
     two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
                       y_length, y_sign, x, y);
