@@ -172,13 +172,13 @@ struct input_cursor {
     const unsigned char* at;
     const unsigned char* end;
 
-    void load()
+    [[gnu::always_inline]] void load()
     {
         at = hpglfile.next;
         end = hpglfile.end;
     }
 
-    void store() const { hpglfile.next = at; }
+    [[gnu::always_inline]] void store() const { hpglfile.next = at; }
 
     // Tops the block up where fewer than `lookahead` bytes are left in it.
     [[gnu::always_inline]] void keep_ahead()

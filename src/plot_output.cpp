@@ -7,10 +7,8 @@ namespace polyxy {
 decimal_text decimal_texts[65536];
 bool decimal_texts_filled = false;
 
-namespace {
-
-// Fills decimal_texts. A decimal counter runs from 0 to 32768, giving each
-// magnitude its positive and its negative text without a division.
+// A decimal counter runs from 0 to 32768, giving each magnitude its positive
+// and its negative text without a division.
 void fill_decimal_texts()
 {
     char counter[5] = {'0'};
@@ -41,8 +39,6 @@ void fill_decimal_texts()
     }
     decimal_texts_filled = true;
 }
-
-}  // namespace
 
 char* put_number_text(char* at, std::int16_t value)
 {

@@ -35,10 +35,15 @@ struct decimal_text {
 extern decimal_text decimal_texts[65536];
 extern bool decimal_texts_filled;
 
-// Writes the text of `value` at `at`, and up to 8 bytes in all; returns the
-// end of the text.
+// Fills decimal_texts.
+void fill_decimal_texts();
+
+// Writes the text of `value` at `at`, without the table; returns the end of
+// the text.
 char* put_number_text(char* at, std::int16_t value);
 
+// Writes the text of `value` at `at`, and up to 8 bytes in all; returns the
+// end of the text.
 [[gnu::always_inline]] inline char* put_number(char* at, std::int16_t value)
 {
     if (decimal_texts_filled) {
@@ -83,13 +88,13 @@ struct pen_lane {
     pen_record record;
     std::size_t length;
 
-    void load()
+    [[gnu::always_inline]] void load()
     {
         record = pen;
         length = xytabfile.length;
     }
 
-    void store() const
+    [[gnu::always_inline]] void store() const
     {
         pen = record;
         xytabfile.length = length;

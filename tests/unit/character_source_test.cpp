@@ -100,6 +100,32 @@ TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)
     EXPECT_TRUE(r.output_closed);
 }
 
+// Reading goes ahead of the conversion, to keep the block topped up; a read
+// that fails must still show where the input read so far ends, no sooner:
+// what is converted and said is what the input cut there gives, and then
+// the message.
+TEST(CharacterSource, AFailedReadShowsWhereTheInputReadEndsNotWhenItWasRead)
+{
+    std::string input = "IN;PA0,0;";
+    for (int i = 0; input.size() < 3 * input_block; ++i) {
+        input += "PD" + std::to_string(i % 30000) + "," + std::to_string(i % 977) +
+                 (i % 3 == 0 ? ";\r\n" : ",1;") + (i % 50 == 0 ? "PU;LBtext\x03" : "");
+    }
+    for (const std::size_t cut : {std::size_t{17}, input_block - 300, input_block + 5,
+                                  2 * input_block + 1000}) {
+        for (const std::size_t chunk : {std::size_t{0}, std::size_t{4099}}) {
+            memory_source source(input, chunk, cut);
+            memory_sink output;
+            const run_result failed = convert_between(source, output);
+            const run_result cut_short = convert_text(std::string_view(input).substr(0, cut));
+            EXPECT_EQ(failed.output, cut_short.output) << "cut " << cut << " chunk " << chunk;
+            EXPECT_EQ(failed.messages,
+                      cut_short.messages + "Trouble in get_char reading hpglfile file\n")
+                << "cut " << cut << " chunk " << chunk;
+        }
+    }
+}
+
 struct close_case {
     const char* what;
     int input_close;

@@ -1,0 +1,142 @@
+// The reading rules that exist in a second form for speed agree with their
+// plain form on every input: byte classes, mnemonic codes, digit runs and
+// their values, and the text of every 16-bit value.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hpgl_rules.h"
+#include "hpgl_simd.h"
+#include "plot_output.h"
+
+namespace polyxy::testing {
+namespace {
+
+TEST(ReadingRules, TokenClassesFollowTheCharacterClassesOnEveryByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<char>(b);
+        token_class expected = TOKEN_PART;
+        if (b == 0 || c == ',' || c == ';' || c == '\n' || c == ':' || c == ETX) {
+            expected = TOKEN_END;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            expected = TOKEN_LETTER;
+        } else if (c == ' ') {
+            expected = TOKEN_SPACE;
+        }
+        EXPECT_EQ(class_of(static_cast<unsigned char>(b)), expected) << "byte " << b;
+        const bool blank = b == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        EXPECT_EQ(is_blank(static_cast<unsigned char>(b)), blank) << "byte " << b;
+    }
+}
+
+TEST(ReadingRules, TheMnemonicTableIsTheMnemonicCodeOfEveryLetterAndByte)
+{
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        for (int second = 0; second < 256; ++second) {
+            for (const char first : {letter, static_cast<char>(letter + 32)}) {
+                const unsigned char text[2] = {static_cast<unsigned char>(first),
+                                               static_cast<unsigned char>(second)};
+                EXPECT_EQ(mnemonic_at(text),
+                          mnemonic_code(fold_to_upper(first),
+                                        fold_to_upper(static_cast<char>(second))))
+                    << first << " and byte " << second;
+            }
+        }
+    }
+}
+
+// The 8 bytes of `text`, NUL-padded, as the word readers see them.
+std::uint64_t word_of(const std::string& text)
+{
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), text.size() < 8 ? text.size() : 8);
+    return text_word(bytes);
+}
+
+TEST(ReadingRules, DigitRunsAreFoundAlikeByWordsAndVectorsOnEveryByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        const bool digit = is_digit(static_cast<char>(b));
+        // A digit, then the byte: the run is one digit longer where it is one.
+        const std::string text = {'7', static_cast<char>(b), 'x'};
+        EXPECT_EQ(digit_run_length(digit_values(word_of(text))), digit ? 2U : 1U) << "byte " << b;
+#if POLYXY_SIMD
+        unsigned char window[16];
+        std::memset(window, b, sizeof window);
+        const window_classes classes = classify_window<1>(window);
+        EXPECT_EQ(classes.digits, digit ? 0xFFFFU : 0U) << "byte " << b;
+        EXPECT_EQ(classes.minus, b == '-' ? 0xFFFFU : 0U) << "byte " << b;
+#endif
+    }
+}
+
+// What the token reader makes of a run of digits: its value wrapped to 16 bits.
+std::int16_t plain_value(const std::string& digits, bool negative)
+{
+    std::uint32_t magnitude = 0;
+    for (const char d : digits) {
+        magnitude = magnitude * 10U + static_cast<std::uint32_t>(d - '0');
+    }
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(negative ? 0U - magnitude : magnitude));
+}
+
+TEST(ReadingRules, DigitsBecomeTheSameValueByWordAndSideBySide)
+{
+    const char* const runs[] = {"0",      "7",       "10",       "999",      "4096",
+                                "32767",  "32768",   "65535",    "65536",    "99999",
+                                "100000", "1234567", "9999999",  "0000001",  "12345678",
+                                "40000",  "25536",   "00032768", "99999999", "05"};
+    for (const std::string run : runs) {
+        const auto length = static_cast<unsigned>(run.size());
+        for (const bool negative : {false, true}) {
+            const std::int16_t expected = plain_value(run, negative);
+            const std::uint64_t values = digit_values(word_of(run));
+            EXPECT_EQ(wrap_to_16_bits(digits_value(values, length), negative), expected)
+                << (negative ? "-" : "") << run;
+#if POLYXY_SIMD
+            if (length <= 7) {
+                const std::string other = "42";
+                std::int16_t x = 0;
+                std::int16_t y = 0;
+                two_plain_numbers(word_of(run), length, negative ? 1U : 0U, word_of(other), 2, 1, x,
+                                  y);
+                EXPECT_EQ(x, expected) << (negative ? "-" : "") << run;
+                EXPECT_EQ(y, -42) << run;
+                two_plain_numbers(word_of(other), 2, 0, word_of(run), length, negative ? 1U : 0U, x,
+                                  y);
+                EXPECT_EQ(x, 42) << run;
+                EXPECT_EQ(y, expected) << (negative ? "-" : "") << run;
+            }
+#endif
+        }
+    }
+}
+
+TEST(ReadingRules, EverySixteenBitValueHasOneTextWithTheTableOrWithout)
+{
+    // Without the table first, as small drawings write; then with it.
+    std::vector<std::string> without(65536);
+    for (int v = -32768; v <= 32767; ++v) {
+        char text[16] = {};
+        char* const end = put_number_text(text, static_cast<std::int16_t>(v));
+        without[static_cast<std::uint16_t>(v)].assign(text, end);
+        char expected[16] = {};
+        const auto converted = std::to_chars(expected, expected + sizeof expected, v);
+        ASSERT_EQ(without[static_cast<std::uint16_t>(v)], std::string(expected, converted.ptr));
+    }
+    fill_decimal_texts();
+    for (int v = -32768; v <= 32767; ++v) {
+        char text[16] = {};
+        char* const end = put_number(text, static_cast<std::int16_t>(v));
+        ASSERT_EQ(std::string(text, end), without[static_cast<std::uint16_t>(v)]) << v;
+    }
+}
+
+}  // namespace
+}  // namespace polyxy::testing
