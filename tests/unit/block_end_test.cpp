@@ -41,6 +41,9 @@ TEST(BlockEnds, EveryShapeOfListAtEveryOffsetReadsAsByteByByte)
         {"decimals", "1.5,-2.5,"},
         {"an empty value", "1,,2,"},
         {"a token too long", std::string(70, '1') + ",2,"},
+        {"a fraction too long", "5." + std::string(70, '0') + ",2,"},
+        {"a carriage return before a letter or a digit", "3,4\rPD5,6\r7,8,"},
+        {"spaces for commas", "10 20 30 40 , 50 ,60 "},
     };
     const std::string head = "IN;PA0,0;";
     const std::string tail = repeat("7,8,", 20) + "9,9;PU;";
@@ -69,6 +72,18 @@ TEST(BlockEnds, EveryShapeOfListAtEveryOffsetReadsAsByteByByte)
                     << static_cast<long>(start - input_block) << " from the block end";
             }
         }
+    }
+}
+
+// The end of the input cuts a list anywhere: a pair whose token is still open
+// is never used, however the pairs before it were taken.
+TEST(BlockEnds, EveryListCutByTheEndOfInputReadsAsByteByByte)
+{
+    const std::string list = "IN;PA0,0;PD" + repeat("1,2,", 10) + repeat("-1234567,7654321,", 4) +
+                             "3,4\r\n5,6 7,8,9.5,10,11\r,12,";
+    for (std::size_t cut = list.size() - 90; cut <= list.size(); ++cut) {
+        const pieces_result r = convert_in_pieces(std::string_view(list).substr(0, cut));
+        ASSERT_EQ(r.problem, "") << "cut after " << cut << " bytes";
     }
 }
 
