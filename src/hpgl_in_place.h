@@ -33,9 +33,9 @@ inline constexpr std::ptrdiff_t lookahead =
 static_assert(lookahead >= pair_window, "a window of pairs must fit what is kept ahead");
 #endif
 
-// Carries the unread rest of the block to its front and reads behind it
-// until `lookahead` bytes are there or the input has ended, so that no
-// token, mnemonic or label within its limits straddles the end of a block.
+// Carries the unread rest of the block to its front and reads behind it, so
+// that no token, mnemonic or label within its limits straddles the end of a
+// block. Called where fewer than `lookahead` bytes are left.
 void top_up_input();
 
 [[gnu::always_inline]] inline void keep_ahead()

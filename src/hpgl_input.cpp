@@ -44,14 +44,15 @@ void count_request()
     }
 }
 
-// Reads from the source behind the `kept` bytes at the front of the block,
-// until `wanted` bytes are there or the input has ended; a failed read ends
-// the input too. What ends it is remembered, and acted on only once every
-// byte before it has been read.
-void read_block(std::size_t kept, std::size_t wanted)
+// Reads from the source once, behind the `kept` bytes at the front of the
+// block; a read of nothing, or a failed one, ends the input. What ends it is
+// remembered, and acted on only once every byte before it has been read.
+// One read, not as many as would fill the block: a source that serves a
+// byte at a time is then read as by request, which the tests rely on.
+void read_block(std::size_t kept)
 {
     std::size_t length = kept;
-    while (length < wanted && !hpglfile.exhausted) {
+    if (!hpglfile.exhausted) {
         const long got =
             hpglfile.source->read(hpglfile.block + length, input_stream::block_size - length);
         if (got > 0) {
@@ -69,7 +70,7 @@ void read_block(std::size_t kept, std::size_t wanted)
 // Makes the next byte available, or ends the run at end of input.
 void refill_input()
 {
-    read_block(0, 1);
+    read_block(0);
     if (hpglfile.next != hpglfile.end) {
         return;
     }
@@ -169,7 +170,7 @@ void top_up_input()
     }
     const auto kept = static_cast<std::size_t>(hpglfile.end - hpglfile.next);
     std::memmove(hpglfile.block, hpglfile.next, kept);
-    read_block(kept, lookahead);
+    read_block(kept);
 }
 
 char get_char(int mode)

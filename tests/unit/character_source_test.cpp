@@ -111,8 +111,8 @@ TEST(CharacterSource, AFailedReadShowsWhereTheInputReadEndsNotWhenItWasRead)
         input += "PD" + std::to_string(i % 30000) + "," + std::to_string(i % 977) +
                  (i % 3 == 0 ? ";\r\n" : ",1;") + (i % 50 == 0 ? "PU;LBtext\x03" : "");
     }
-    for (const std::size_t cut : {std::size_t{17}, input_block - 300, input_block + 5,
-                                  2 * input_block + 1000}) {
+    for (const std::size_t cut :
+         {std::size_t{17}, input_block - 300, input_block + 5, 2 * input_block + 1000}) {
         for (const std::size_t chunk : {std::size_t{0}, std::size_t{4099}}) {
             memory_source source(input, chunk, cut);
             memory_sink output;

@@ -41,9 +41,9 @@ TEST(ReadingRules, TheMnemonicTableIsTheMnemonicCodeOfEveryLetterAndByte)
             for (const char first : {letter, static_cast<char>(letter + 32)}) {
                 const unsigned char text[2] = {static_cast<unsigned char>(first),
                                                static_cast<unsigned char>(second)};
-                EXPECT_EQ(mnemonic_at(text),
-                          mnemonic_code(fold_to_upper(first),
-                                        fold_to_upper(static_cast<char>(second))))
+                EXPECT_EQ(
+                    mnemonic_at(text),
+                    mnemonic_code(fold_to_upper(first), fold_to_upper(static_cast<char>(second))))
                     << first << " and byte " << second;
             }
         }
@@ -54,7 +54,9 @@ TEST(ReadingRules, TheMnemonicTableIsTheMnemonicCodeOfEveryLetterAndByte)
 std::uint64_t word_of(const std::string& text)
 {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data(), text.size() < 8 ? text.size() : 8);
+    for (std::size_t i = 0; i < text.size() && i < sizeof bytes; ++i) {
+        bytes[i] = static_cast<unsigned char>(text[i]);
+    }
     return text_word(bytes);
 }
 
