@@ -265,9 +265,10 @@ template <class Sink>
         std::int16_t y = 0;
         const unsigned char* after = nullptr;
 #if POLYXY_SIMD
-        // The first pair of a list from a look at 16 bytes.
+        // The first pair of a list from a look at 16 bytes, too few for
+        // most of the unusual ones.
         if (in.end - in.at >= pair_window) {
-            const unsigned taken = plain_pair_in(in.at, classify_window<1>(in.at), 0, x, y);
+            const unsigned taken = plain_pair_in<false>(in.at, classify_window<1>(in.at), 0, x, y);
             if (taken != 0) {
                 after = in.at + taken;
             }

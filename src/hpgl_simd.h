@@ -213,11 +213,12 @@ take_unusual_pair(const unsigned char* at, const window_classes& classes, unsign
 // `at`, read as two tokens would be read: an optional '-' and one to seven
 // digits, a comma, an optional '-' and one to seven digits, then a byte that
 // ends a token (consumed) or a letter; or one of the less common pairs of
-// unusual_pair_in. Returns where reading goes on after it, as an offset into
+// unusual_pair_in, `with_unusual`. Returns where reading goes on after it, as an offset into
 // the window, or 0, having stored nothing, for anything else. Where the pair
 // ends follows from the window's masks, not from a chain of byte loads, so
 // that consecutive pairs overlap in the processor. All the window's bytes
 // must be input.
+template <bool with_unusual = true>
 [[gnu::always_inline]] inline unsigned plain_pair_in(const unsigned char* at,
                                                      const window_classes& classes, unsigned start,
                                                      std::int16_t& x, std::int16_t& y)
@@ -234,7 +235,7 @@ take_unusual_pair(const unsigned char* at, const window_classes& classes, unsign
         return 0;
     }
     if (at[x_end] != ',') [[unlikely]] {
-        return take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y);
+        return with_unusual ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y) : 0;
     }
     const unsigned y_start = x_end + 1;
     const auto y_sign = static_cast<unsigned>((classes.minus >> y_start) & 1U);
@@ -242,7 +243,7 @@ take_unusual_pair(const unsigned char* at, const window_classes& classes, unsign
     const auto y_length = static_cast<unsigned>(__builtin_ctzll(others >> y_digits));
     unsigned after = y_digits + y_length;
     if (y_length - 1U > 6U) [[unlikely]] {
-        return take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y);
+        return with_unusual ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y) : 0;
     }
     // Branches, not arithmetic on the byte: where the next pair starts
     // stays independent of this load.
@@ -253,7 +254,8 @@ take_unusual_pair(const unsigned char* at, const window_classes& classes, unsign
         // A line end after the pair is common; its carriage return belongs
         // to the token, its line feed ends it.
         if (at[after] != '\r' || at[after + 1] != '\n') {
-            return take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y);
+            return with_unusual ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y)
+                                : 0;
         }
         after += 2;
         break;
