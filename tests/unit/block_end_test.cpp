@@ -79,9 +79,9 @@ TEST(BlockEnds, EveryShapeOfListAtEveryOffsetReadsAsByteByByte)
 // is never used, however the pairs before it were taken.
 TEST(BlockEnds, EveryListCutByTheEndOfInputReadsAsByteByByte)
 {
-    const std::string list = "IN;PA0,0;PD" + repeat("1,2,", 10) + repeat("-1234567,7654321,", 4) +
+    const std::string list = "IN;PA0,0;PD" + repeat("1,2,", 30) + repeat("-1234567,7654321,", 4) +
                              "3,4\r\n5,6 7,8,9.5,10,11\r,12,";
-    for (std::size_t cut = list.size() - 90; cut <= list.size(); ++cut) {
+    for (std::size_t cut = 10; cut <= list.size(); ++cut) {
         const pieces_result r = convert_in_pieces(std::string_view(list).substr(0, cut));
         ASSERT_EQ(r.problem, "") << "cut after " << cut << " bytes";
     }
