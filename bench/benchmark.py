@@ -58,22 +58,23 @@ SAMPLE = Path(__file__).resolve().parent.parent / "examples" / "house.plt"
 # style, checked by --check-instructions; None: printed, not checked. A style
 # not named here is not checked either.
 INSTRUCTION_BOUNDS = {
-    # Today's 12.3 plus headroom for compiler and library versions; a change
-    # that drops the in-place readers lands near 18 and fails (the token path
-    # alone, built with -U__SSE2__, counts 20.4).
-    "realistic": 13.5,
-    # The others have no bound yet. Beside each, its count when the style was
-    # added, before the converter was made fast on it.
-    "compact": None,                 # 10.02
-    "one-pair": None,                # 16.27
-    "no-line-ends": None,            # 17.23
-    "blanks": None,                  # 17.90
-    "crlf-before-terminator": None,  # 60.70
-    "spaces": None,                  # 54.60
-    "decimals": None,                # 42.86
-    "labels": None,                  # 14.03
-    "lower-relative": None,          # 15.81
-    "mix": None,                     # 27.87
+    # Each about 4 % over what the style counts today (in brackets), for the
+    # drift between compiler and library versions. A change that takes a
+    # style off the in-place readers lands well above: before they took
+    # decimals, spaces and line ends before the terminator, those styles
+    # counted 43 to 61; and the build without the windows of pairs
+    # (POLYXY_SIMD=OFF) counts 14.6 on the benchmark drawing.
+    "realistic": 13.5,                # 13.07
+    "compact": 11.4,                  # 10.95
+    "one-pair": 19.1,                 # 18.39
+    "no-line-ends": 19.6,             # 18.85
+    "blanks": 17.9,                   # 17.18
+    "crlf-before-terminator": 17.4,   # 16.76
+    "spaces": 20.7,                   # 19.90
+    "decimals": 16.0,                 # 15.43
+    "labels": 15.0,                   # 14.47
+    "lower-relative": 16.7,           # 16.03
+    "mix": 16.7,                      # 16.09
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;

@@ -79,11 +79,18 @@ TEST(BlockEnds, EveryShapeOfListAtEveryOffsetReadsAsByteByByte)
 // is never used, however the pairs before it were taken.
 TEST(BlockEnds, EveryListCutByTheEndOfInputReadsAsByteByByte)
 {
-    const std::string list = "IN;PA0,0;PD" + repeat("1,2,", 30) + repeat("-1234567,7654321,", 4) +
-                             "3,4\r\n5,6 7,8,9.5,10,11\r,12,";
-    for (std::size_t cut = 10; cut <= list.size(); ++cut) {
-        const pieces_result r = convert_in_pieces(std::string_view(list).substr(0, cut));
-        ASSERT_EQ(r.problem, "") << "cut after " << cut << " bytes";
+    // The second puts the widest pair last in a window of pairs, so that it
+    // ends where a window too near the end of the input would end.
+    const std::string lists[] = {
+        "IN;PA0,0;PD" + repeat("1,2,", 30) + repeat("-1234567,7654321,", 4) +
+            "3,4\r\n5,6 7,8,9.5,10,11\r,12,",
+        "IN;PA0,0;PD" + repeat("1,2,", 11) + repeat("-1234567,-7654321,", 3),
+    };
+    for (const std::string& list : lists) {
+        for (std::size_t cut = 10; cut <= list.size(); ++cut) {
+            const pieces_result r = convert_in_pieces(std::string_view(list).substr(0, cut));
+            ASSERT_EQ(r.problem, "") << "cut after " << cut << " bytes of " << list;
+        }
     }
 }
 
