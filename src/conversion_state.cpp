@@ -52,9 +52,9 @@ void reset_conversion_state(byte_source& input, byte_sink& output, const char* i
 {
     in_file_name = input_name;
     hpglfile.source = &input;
-    hpglfile.next = hpglfile.block;
-    hpglfile.end = hpglfile.block;
-    hpglfile.block[0] = '\0';
+    hpglfile.next = hpglfile.block();
+    hpglfile.end = hpglfile.block();
+    hpglfile.block()[0] = '\0';
     hpglfile.exhausted = false;
     hpglfile.read_failed = false;
     xytabfile.sink = &output;

@@ -64,11 +64,9 @@ void top_up_input();
 [[gnu::always_inline]] inline const unsigned char*
 take_token(const unsigned char* at, const unsigned char* end, std::int16_t& value)
 {
-    while (*at == ' ')
-        [[unlikely]]
-        {
-            ++at;
-        }
+    while (*at == ' ') {
+        ++at;
+    }
     const unsigned char* const start = at;
     const bool negative = *at == '-';
     at += negative ? 1 : 0;
@@ -289,7 +287,7 @@ template <class Sink>
         took = true;
 #if POLYXY_SIMD
         // A list that goes on at once is long, as a rule; one whose pairs
-        // are not plain ("10 20 30 40") is not tried again.
+        // the windows do not take is not tried in them again.
         if (windows) {
             const unsigned char* const pair = after;
             after = take_plain_windows(after, in.end, sink);

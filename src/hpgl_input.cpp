@@ -16,7 +16,8 @@ constexpr std::uint64_t requests_before_verdict = 160;
 // A label with no ETX among this many characters is skipped to its terminator.
 constexpr int longest_label = 256;
 
-static_assert(lookahead <= input_stream::block_size / 2);
+static_assert(lookahead <= input_stream::block_size / 2 &&
+              lookahead <= static_cast<std::ptrdiff_t>(input_stream::carry_room));
 
 // Ends the run the way every finished conversion ends: both streams closed,
 // each close checked on its own, exit status 1.
@@ -44,27 +45,28 @@ void count_request()
     }
 }
 
-// Reads from the source once, behind the `kept` bytes at the front of the
-// block; a read of nothing, or a failed one, ends the input. What ends it is
-// remembered, and acted on only once every byte before it has been read.
-// One read, not as many as would fill the block: a source that serves a
-// byte at a time is then read as by request, which the tests rely on.
+// Reads from the source once, into the block, behind the `kept` bytes that
+// stand in front of it; a read of nothing, or a failed one, ends the input.
+// What ends it is remembered, and acted on only once every byte before it
+// has been read. One read, not as many as would fill the block: a source
+// that serves a byte at a time is then read as by request, which the tests
+// rely on.
 void read_block(std::size_t kept)
 {
-    std::size_t length = kept;
+    unsigned char* const block = hpglfile.block();
+    std::size_t length = 0;
     if (!hpglfile.exhausted) {
-        const long got =
-            hpglfile.source->read(hpglfile.block + length, input_stream::block_size - length);
+        const long got = hpglfile.source->read(block, input_stream::block_size);
         if (got > 0) {
-            length += static_cast<std::size_t>(got);
+            length = static_cast<std::size_t>(got);
         } else {
             hpglfile.exhausted = true;
             hpglfile.read_failed = got < 0;
         }
     }
-    hpglfile.next = hpglfile.block;
-    hpglfile.end = hpglfile.block + length;
-    hpglfile.block[length] = '\0';
+    hpglfile.next = block - kept;
+    hpglfile.end = block + length;
+    block[length] = '\0';
 }
 
 // Makes the next byte available, or ends the run at end of input.
@@ -169,7 +171,9 @@ void top_up_input()
         return;
     }
     const auto kept = static_cast<std::size_t>(hpglfile.end - hpglfile.next);
-    std::memmove(hpglfile.block, hpglfile.next, kept);
+    // Behind the block, the rest is never more than the carry room holds,
+    // nor does it overlap where it goes.
+    std::memmove(hpglfile.block() - kept, hpglfile.next, kept);
     read_block(kept);
 }
 
