@@ -107,7 +107,7 @@ TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)
 TEST(CharacterSource, AFailedReadShowsWhereTheInputReadEndsNotWhenItWasRead)
 {
     std::string input = "IN;PA0,0;";
-    for (int i = 0; input.size() < 3 * input_block; ++i) {
+    for (int i = 0; input.size() < 3 * input_block + 2000; ++i) {
         input += "PD" + std::to_string(i % 30000) + "," + std::to_string(i % 977) +
                  (i % 3 == 0 ? ";\r\n" : ",1;") + (i % 50 == 0 ? "PU;LBtext\x03" : "");
     }
