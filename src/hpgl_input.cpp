@@ -111,45 +111,6 @@ std::int16_t token_number(const char* token, int length)
     return wrap_to_16_bits(magnitude, negative);
 }
 
-// get_value, returning the token's length.
-int read_token(char* buffer)
-{
-    // Spaces never enter a token. Before its first character they are passed
-    // over; after it, the character behind them decides: one that can start
-    // a value ends the token and is pushed back to start the next value,
-    // anything else acts as if the spaces were not there.
-    int length = 0;
-    bool after_space = false;
-    for (;;) {
-        const char c = get_char(raw_mode);
-        const token_class kind = class_of(static_cast<unsigned char>(c));
-        if (kind == TOKEN_SPACE) {
-            after_space = true;
-            continue;
-        }
-        if (after_space && length > 0 && starts_value_after_space(c)) {
-            push_back_char();
-            break;
-        }
-        after_space = false;
-        if (kind == TOKEN_END) {
-            break;
-        }
-        if (kind == TOKEN_LETTER) {
-            push_back_char();
-            break;
-        }
-        if (length == token_capacity) {
-            // The character is dropped; what follows it is read as what comes next.
-            error("String buffer space exceeded");
-            break;
-        }
-        buffer[length++] = c;
-    }
-    buffer[length] = '\0';
-    return length;
-}
-
 int get_hpgl_command_by_request()
 {
     char first = get_char(skipping_mode);
@@ -270,7 +231,39 @@ bool peek_at_arg_list()
 
 void get_value(char* buffer)
 {
-    read_token(buffer);
+    // Spaces never enter a token. Before its first character they are passed
+    // over; after it, the character behind them decides: one that can start
+    // a value ends the token and is pushed back to start the next value,
+    // anything else acts as if the spaces were not there.
+    int length = 0;
+    bool after_space = false;
+    for (;;) {
+        const char c = get_char(raw_mode);
+        const token_class kind = class_of(static_cast<unsigned char>(c));
+        if (kind == TOKEN_SPACE) {
+            after_space = true;
+            continue;
+        }
+        if (after_space && length > 0 && starts_value_after_space(c)) {
+            push_back_char();
+            break;
+        }
+        after_space = false;
+        if (kind == TOKEN_END) {
+            break;
+        }
+        if (kind == TOKEN_LETTER) {
+            push_back_char();
+            break;
+        }
+        if (length == token_capacity) {
+            // The character is dropped; what follows it is read as what comes next.
+            error("String buffer space exceeded");
+            break;
+        }
+        buffer[length++] = c;
+    }
+    buffer[length] = '\0';
 }
 
 void pick_out_val(char* buffer, std::int16_t& value)
@@ -284,7 +277,9 @@ void pick_out_val(char* buffer, std::int16_t& value)
         }
     }
     buffer[0] = '\0';
-    const int length = read_token(buffer);
+    get_value(buffer);
+    // A NUL ends a token, so none stands in one.
+    const auto length = static_cast<int>(std::strlen(buffer));
     if (length == 0) {
         error("Can't get numeric argument");
         value = 0;
