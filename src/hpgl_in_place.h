@@ -200,22 +200,6 @@ struct input_cursor {
     return take_mnemonic(in.at);
 }
 
-// True where a parameter list ends at once, as in "PU;", taken in place; a
-// terminator that ends it is consumed. False where it may not: the list is
-// then read in full.
-[[gnu::always_inline]] inline bool list_ends_at_once(input_cursor& in)
-{
-    if (counting_requests()) {
-        return false;
-    }
-    const unsigned char c = *in.at;
-    if (is_terminator(static_cast<char>(c)) && !is_blank(c)) {
-        ++in.at;
-        return true;
-    }
-    return is_letter(static_cast<char>(c));
-}
-
 #if POLYXY_SIMD
 // Takes the plain pairs (see plain_pair_in) of a long list at `at` a window
 // at a time, while a window's bytes are there, and hands them to `sink`.

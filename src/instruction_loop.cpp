@@ -14,10 +14,6 @@ namespace {
 // whether the list had a pair.
 [[gnu::always_inline]] inline bool trace_pairs(input_cursor& in, pen_lane& lane, pair_mode mode)
 {
-    // Lists with no pairs at all are common ("PU;").
-    if (list_ends_at_once(in)) {
-        return false;
-    }
     if (mode.relative) {
         if (mode.draws) {
             pen_sink<true, true> sink(lane);
