@@ -63,18 +63,18 @@ INSTRUCTION_BOUNDS = {
     # style off the in-place readers lands well above: before they took
     # decimals, spaces and line ends before the terminator, those styles
     # counted 43 to 61; and the build without the windows of pairs
-    # (POLYXY_SIMD=OFF) counts 14.6 on the benchmark drawing.
-    "realistic": 13.5,                # 13.07
-    "compact": 11.4,                  # 10.95
-    "one-pair": 19.1,                 # 18.39
-    "no-line-ends": 19.6,             # 18.85
-    "blanks": 17.9,                   # 17.18
-    "crlf-before-terminator": 17.4,   # 16.76
-    "spaces": 20.7,                   # 19.90
-    "decimals": 16.0,                 # 15.43
-    "labels": 15.0,                   # 14.47
-    "lower-relative": 16.7,           # 16.03
-    "mix": 16.7,                      # 16.09
+    # (POLYXY_SIMD=OFF) counts 14.5 on the benchmark drawing, above its bound.
+    "realistic": 13.2,                # 12.70
+    "compact": 11.3,                  # 10.84
+    "one-pair": 17.9,                 # 17.21
+    "no-line-ends": 18.2,             # 17.50
+    "blanks": 17.4,                   # 16.73
+    "crlf-before-terminator": 16.2,   # 15.58
+    "spaces": 20.6,                   # 19.78
+    "decimals": 15.6,                 # 14.99
+    "labels": 14.5,                   # 13.90
+    "lower-relative": 16.5,           # 15.85
+    "mix": 16.1,                      # 15.51
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
