@@ -167,24 +167,18 @@ int get_hpgl_command()
     if (!counting_requests()) {
         keep_ahead();
         const unsigned char* at = hpglfile.next;
-        int code = take_mnemonic(at);
-        if (code < 0) {
-            const unsigned char* const end = hpglfile.end;
-            while (at != end && !is_letter(static_cast<char>(*at)) && *at != ETB) {
-                ++at;
-            }
-            if (at != end && *at != ETB) {
-                const unsigned char* const second = past_blanks(at + 1, end);
-                if (second != end) {
-                    const unsigned char pair[2] = {*at, *second};
-                    code = mnemonic_at(pair);
-                    at = second + 1;
-                }
-            }
+        const unsigned char* const end = hpglfile.end;
+        while (at != end && !is_letter(static_cast<char>(*at)) && *at != ETB) {
+            ++at;
         }
         hpglfile.next = at;
-        if (code >= 0) {
-            return code;
+        if (at != end && *at != ETB) {
+            const unsigned char* const second = past_blanks(at + 1, end);
+            if (second != end) {
+                const unsigned char pair[2] = {*at, *second};
+                hpglfile.next = second + 1;
+                return mnemonic_at(pair);
+            }
         }
     }
     return get_hpgl_command_by_request();

@@ -48,7 +48,8 @@ char* put_number_text(char* at, std::int16_t value)
 void hand_over_block()
 {
     // A drawing that fills a block is large enough for the table to pay off:
-    // filling it costs about as much as writing 60,000 numbers without it.
+    // filling it costs about 1.2 million instructions, as much as writing
+    // some 25,000 numbers without it.
     if (!decimal_texts_filled) {
         fill_decimal_texts();
     }
