@@ -131,23 +131,21 @@ enum class list_step {
 [[gnu::always_inline]] inline list_step look_at_list(const unsigned char*& at,
                                                      const unsigned char* end)
 {
-    // The NUL behind the block's last byte is a blank, so only a run of
-    // blanks needs to look for the end.
-    unsigned char c = *at;
-    if (is_blank(c)) {
-        at = past_blanks(at, end);
-        if (at == end) {
-            return list_step::unknown;
+    for (;;) {
+        switch (list_class_of(*at)) {
+        case LIST_PARAMETER: return list_step::parameter;
+        case LIST_BLANK: ++at; continue;
+        case LIST_NUL:
+            // The NUL behind the block's last byte is a blank too.
+            if (at == end) {
+                return list_step::unknown;
+            }
+            ++at;
+            continue;
+        case LIST_TERMINATOR: ++at; return list_step::ended;
+        default: return list_step::ended;
         }
-        c = *at;
     }
-    if (starts_parameter(static_cast<char>(c))) {
-        return list_step::parameter;
-    }
-    if (is_terminator(static_cast<char>(c))) {
-        ++at;
-    }
-    return list_step::ended;
 }
 
 // The code of the mnemonic at `at`, taken in place, or -1, having consumed
@@ -155,11 +153,10 @@ enum class list_step {
 // blank. Relies on the NUL behind the block's last byte.
 [[gnu::always_inline]] inline int take_mnemonic(const unsigned char*& at)
 {
-    if (!is_letter(static_cast<char>(at[0])) || is_blank(at[1])) {
-        return -1;
-    }
     const int code = mnemonic_at(at);
-    at += 2;
+    if (code >= 0) {
+        at += 2;
+    }
     return code;
 }
 

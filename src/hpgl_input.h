@@ -1,6 +1,6 @@
 // Reading HPGL: every byte of the input is read here. The character source,
 // mnemonic recognition and skipping, numeric parameter lists, label text.
-// Parameter pairs reach the pen through read_pair_list() in hpgl_pairs.h.
+// Parameter pairs reach the pen through read_pair_list() in hpgl_in_place.h.
 #pragma once
 
 #include <cstdint>

@@ -63,6 +63,41 @@ constexpr char fold_to_upper(char c)
     return is_digit(c) || c == '-';
 }
 
+// How a byte stands where a parameter list may go on: one table lookup for
+// what is_blank(), starts_parameter() and is_terminator() say of it, in the
+// order a list asks them.
+enum list_class : std::uint8_t {
+    LIST_ENDS = 0,        // ends the list and stays for the next mnemonic search
+    LIST_PARAMETER = 1,   // starts a parameter
+    LIST_BLANK = 2,       // passed over
+    LIST_NUL = 3,         // passed over, and what follows the last byte read
+    LIST_TERMINATOR = 4,  // ends the list and is consumed
+};
+
+inline constexpr std::array<list_class, 256> list_classes = [] {
+    std::array<list_class, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const char ch = static_cast<char>(c);
+        list_class kind = LIST_ENDS;
+        if (c == 0) {
+            kind = LIST_NUL;
+        } else if (is_blank(static_cast<unsigned char>(c))) {
+            kind = LIST_BLANK;
+        } else if (starts_parameter(ch)) {
+            kind = LIST_PARAMETER;
+        } else if (is_terminator(ch)) {
+            kind = LIST_TERMINATOR;
+        }
+        table[static_cast<std::size_t>(c)] = kind;
+    }
+    return table;
+}();
+
+[[gnu::always_inline]] constexpr list_class list_class_of(unsigned char c)
+{
+    return list_classes[c];
+}
+
 // After spaces inside a token, one of these ends the token and starts the
 // next value, so that "10 20" is two values.
 [[gnu::always_inline]] constexpr bool starts_value_after_space(char c)
@@ -118,24 +153,33 @@ constexpr int mnemonic_code(char first, char second)
     }
 }
 
-// mnemonic_code() of every letter and every second byte as read, indexed by
-// the letter's place in the alphabet and the byte.
+// mnemonic_code() of a letter and the byte after it as they stand in the
+// input, indexed by first + 256 * second; -1 where the first is not a letter
+// or the second is a blank, which only the mnemonic search reads.
 inline constexpr auto mnemonic_codes = [] {
-    std::array<std::uint8_t, std::size_t{26} * 256> codes{};
-    for (std::size_t letter = 0; letter < 26; ++letter) {
+    // Few steps for the bytes that are not letters: compilers limit how
+    // much a constant expression may take.
+    std::array<std::int8_t, 65536> codes{};
+    codes.fill(-1);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
         for (std::size_t second = 0; second < 256; ++second) {
-            codes[letter * 256 + second] = static_cast<std::uint8_t>(mnemonic_code(
-                static_cast<char>('A' + letter), fold_to_upper(static_cast<char>(second))));
+            const auto byte = static_cast<char>(second);
+            if (!is_blank(static_cast<unsigned char>(second))) {
+                const auto code =
+                    static_cast<std::int8_t>(mnemonic_code(letter, fold_to_upper(byte)));
+                codes[static_cast<unsigned char>(letter) + 256 * second] = code;
+                codes[static_cast<unsigned char>(letter + 32) + 256 * second] = code;
+            }
         }
     }
     return codes;
 }();
 
-// The code of the mnemonic made of the letter at `at` and the byte after it.
+// The code of the mnemonic made of the letter at `at` and the byte after it,
+// or -1 (see mnemonic_codes).
 [[gnu::always_inline]] inline int mnemonic_at(const unsigned char* at)
 {
-    const std::size_t letter = (at[0] | 0x20U) - 'a';
-    return mnemonic_codes[letter * 256 + at[1]];
+    return mnemonic_codes[at[0] | (std::size_t{at[1]} << 8)];
 }
 
 // Decimal digits, eight at a time.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hpgl_input.h"
 #include "hpgl_rules.h"
 #include "hpgl_simd.h"
 #include "plot_output.h"
@@ -34,18 +35,37 @@ TEST(ReadingRules, TokenClassesFollowTheCharacterClassesOnEveryByte)
     }
 }
 
-TEST(ReadingRules, TheMnemonicTableIsTheMnemonicCodeOfEveryLetterAndByte)
+TEST(ReadingRules, ListClassesFollowTheListRulesOnEveryByte)
 {
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<char>(b);
+        list_class expected = LIST_ENDS;
+        if (b == 0) {
+            expected = LIST_NUL;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            expected = LIST_BLANK;  // a line feed is a blank before it is a terminator
+        } else if ((c >= '0' && c <= '9') || c == '-') {
+            expected = LIST_PARAMETER;
+        } else if (c == ';' || c == ':' || c == ETX) {
+            expected = LIST_TERMINATOR;
+        }
+        EXPECT_EQ(list_class_of(static_cast<unsigned char>(b)), expected) << "byte " << b;
+    }
+}
+
+TEST(ReadingRules, TheMnemonicTableIsTheMnemonicCodeOfEveryTwoBytes)
+{
+    for (int first = 0; first < 256; ++first) {
         for (int second = 0; second < 256; ++second) {
-            for (const char first : {letter, static_cast<char>(letter + 32)}) {
-                const unsigned char text[2] = {static_cast<unsigned char>(first),
-                                               static_cast<unsigned char>(second)};
-                EXPECT_EQ(
-                    mnemonic_at(text),
-                    mnemonic_code(fold_to_upper(first), fold_to_upper(static_cast<char>(second))))
-                    << first << " and byte " << second;
-            }
+            const unsigned char text[2] = {static_cast<unsigned char>(first),
+                                           static_cast<unsigned char>(second)};
+            const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
+            const int expected = !letter || is_blank(text[1])
+                                     ? -1
+                                     : hash(std::string{fold_to_upper(static_cast<char>(first)),
+                                                        fold_to_upper(static_cast<char>(second))}
+                                                .c_str());
+            ASSERT_EQ(mnemonic_at(text), expected) << "bytes " << first << " and " << second;
         }
     }
 }
