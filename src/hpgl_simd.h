@@ -17,9 +17,9 @@
 
 namespace polyxy {
 
-// Bytes a plain pair may need from its start, the byte after it included:
-// "-1234567,-1234567" and its end.
-inline constexpr std::ptrdiff_t plain_pair_reach = 18;
+// Bytes a plain pair may look at from its start: "-1234567,-1234567", the
+// byte after it and, where that is a space or a carriage return, the next.
+inline constexpr std::ptrdiff_t plain_pair_reach = 19;
 
 // The numbers written by two runs of 1 to 7 digits, each given as
 // text_word() of its first digit and negated when its sign is set, converted
@@ -65,8 +65,7 @@ inline constexpr std::ptrdiff_t plain_pair_reach = 18;
 inline constexpr std::ptrdiff_t pair_window = 64;
 
 // A pair that starts this far into its window or earlier lies wholly within
-// it, and so do the 8-byte reads of its digits: "-1234567,-1234567" and the
-// byte after it are 18 bytes.
+// it, and so do the 8-byte reads of its digits and the bytes after it.
 inline constexpr unsigned last_pair_start = pair_window - plain_pair_reach;
 
 // Every pair of a window takes at least 4 bytes of it ("1,2,").
@@ -211,9 +210,10 @@ take_unusual_pair(const unsigned char* at, const window_classes& classes, unsign
 
 // The plain pair at byte `start` (at most last_pair_start) of the window at
 // `at`, read as two tokens would be read: an optional '-' and one to seven
-// digits, a comma, an optional '-' and one to seven digits, then a byte that
-// ends a token (consumed) or a letter; or one of the less common pairs of
-// unusual_pair_in, `with_unusual`. Returns where reading goes on after it, as an offset into
+// digits, a comma or a space, an optional '-' and one to seven digits, then
+// a byte that ends a token (consumed), a letter, a line end, or a space
+// before the next pair; or one of the less common pairs of unusual_pair_in,
+// `with_unusual`. Returns where reading goes on after it, as an offset into
 // the window, or 0, having stored nothing, for anything else. Where the pair
 // ends follows from the window's masks, not from a chain of byte loads, so
 // that consecutive pairs overlap in the processor. All the window's bytes
@@ -235,7 +235,12 @@ template <bool with_unusual = true>
         return 0;
     }
     if (at[x_end] != ',') [[unlikely]] {
-        return with_unusual ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y) : 0;
+        // One space in place of the comma is common too: it ends the token
+        // where a number follows it, and anything else is not a number.
+        if (at[x_end] != ' ') {
+            return with_unusual ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y)
+                                : 0;
+        }
     }
     const unsigned y_start = x_end + 1;
     const auto y_sign = static_cast<unsigned>((classes.minus >> y_start) & 1U);
@@ -252,12 +257,16 @@ template <bool with_unusual = true>
     case TOKEN_LETTER: break;
     default:
         // A line end after the pair is common; its carriage return belongs
-        // to the token, its line feed ends it.
-        if (at[after] != '\r' || at[after + 1] != '\n') {
+        // to the token, its line feed ends it. So is one space before the
+        // next pair, which ends the token there.
+        if (at[after] == '\r' && at[after + 1] == '\n') {
+            after += 2;
+        } else if (at[after] == ' ' && starts_parameter(static_cast<char>(at[after + 1]))) {
+            ++after;
+        } else {
             return with_unusual ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y)
                                 : 0;
         }
-        after += 2;
         break;
     }
     two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
