@@ -234,7 +234,6 @@ template <class Sink>
 [[gnu::always_inline]] inline list_step read_pairs_in_place(input_cursor& in, Sink& sink,
                                                             bool& took)
 {
-    [[maybe_unused]] bool windows = true;
     for (;;) {
         const list_step step = look_at_list(in.at, in.end);
         if (step != list_step::parameter) {
@@ -267,13 +266,11 @@ template <class Sink>
         sink.pair(x, y);
         took = true;
 #if POLYXY_SIMD
-        // A list that goes on at once is long, as a rule; one whose pairs
-        // the windows do not take is not tried in them again.
-        if (windows) {
-            const unsigned char* const pair = after;
-            after = take_plain_windows(after, in.end, sink);
-            windows = after != pair;
-        }
+        // A list that goes on at once is long, as a rule. One whose pairs
+        // the windows do not take (numbers of eight digits, say) tries them
+        // at every pair all the same: a flag to say so costs more on the
+        // common lists than it saves on those.
+        after = take_plain_windows(after, in.end, sink);
 #endif
         in.at = after;
         in.keep_ahead();
