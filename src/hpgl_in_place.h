@@ -187,13 +187,14 @@ struct input_cursor {
 };
 
 // The code of the next mnemonic, taken in place, or -1, having consumed
-// nothing, where get_hpgl_command is to read it.
+// nothing, where get_hpgl_command is to read it. A mnemonic needs no more
+// than the NUL behind the last byte read: one that runs into it takes the
+// long way, which reads ahead.
 [[gnu::always_inline]] inline int take_instruction_code(input_cursor& in)
 {
     if (counting_requests()) {
         return -1;
     }
-    in.keep_ahead();
     return take_mnemonic(in.at);
 }
 
