@@ -148,16 +148,30 @@ enum class list_step {
     }
 }
 
-// The code of the mnemonic at `at`, taken in place, or -1, having consumed
-// nothing, where it is not the usual letter and next byte that is not a
-// blank. Relies on the NUL behind the block's last byte.
+// The code of the mnemonic at `at`, after any blanks but a NUL, taken in
+// place, or -1, having consumed nothing, where it is not the usual letter
+// and next byte that is not a blank. Relies on the NUL behind the block's
+// last byte, which may be the end.
 [[gnu::always_inline]] inline int take_mnemonic(const unsigned char*& at)
 {
     const int code = mnemonic_at(at);
-    if (code >= 0) {
+    if (code >= 0) [[likely]] {
         at += 2;
+        return code;
     }
-    return code;
+    // Blanks after a terminator are common too.
+    const unsigned char* first = at;
+    while (list_class_of(*first) == LIST_BLANK) {
+        ++first;
+    }
+    if (first == at) {
+        return -1;
+    }
+    const int after_blanks = mnemonic_at(first);
+    if (after_blanks >= 0) {
+        at = first + 2;
+    }
+    return after_blanks;
 }
 
 // The read position, held in registers while the instruction loop runs pen
