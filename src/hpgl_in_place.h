@@ -131,10 +131,19 @@ enum class list_step {
 [[gnu::always_inline]] inline list_step look_at_list(const unsigned char*& at,
                                                      const unsigned char* end)
 {
+    // A list starts with a parameter, as a rule, and blanks come in runs:
+    // each is one test in the order they are met.
     for (;;) {
-        switch (list_class_of(*at)) {
+        list_class kind = list_class_of(*at);
+        if (kind == LIST_PARAMETER) {
+            return list_step::parameter;
+        }
+        while (kind == LIST_BLANK) {
+            kind = list_class_of(*++at);
+        }
+        switch (kind) {
         case LIST_PARAMETER: return list_step::parameter;
-        case LIST_BLANK: ++at; continue;
+        case LIST_TERMINATOR: ++at; return list_step::ended;
         case LIST_NUL:
             // The NUL behind the block's last byte is a blank too.
             if (at == end) {
@@ -142,7 +151,6 @@ enum class list_step {
             }
             ++at;
             continue;
-        case LIST_TERMINATOR: ++at; return list_step::ended;
         default: return list_step::ended;
         }
     }
