@@ -252,22 +252,28 @@ template <bool with_unusual = true>
     }
     // Branches, not arithmetic on the byte: where the next pair starts
     // stays independent of this load.
-    switch (class_of(at[after])) {
-    case TOKEN_END: ++after; break;
-    case TOKEN_LETTER: break;
-    default:
-        // A line end after the pair is common; its carriage return belongs
-        // to the token, its line feed ends it. So is one space before the
-        // next pair, which ends the token there.
-        if (at[after] == '\r' && at[after + 1] == '\n') {
-            after += 2;
-        } else if (at[after] == ' ' && starts_parameter(static_cast<char>(at[after + 1]))) {
-            ++after;
-        } else {
-            return with_unusual ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y)
-                                : 0;
+    // Inside a list, a comma: one test before the token classes.
+    if (at[after] == ',') [[likely]] {
+        ++after;
+    } else {
+        switch (class_of(at[after])) {
+        case TOKEN_END: ++after; break;
+        case TOKEN_LETTER: break;
+        default:
+            // A line end after the pair is common; its carriage return
+            // belongs to the token, its line feed ends it. So is one space
+            // before the next pair, which ends the token there.
+            if (at[after] == '\r' && at[after + 1] == '\n') {
+                after += 2;
+            } else if (at[after] == ' ' && starts_parameter(static_cast<char>(at[after + 1]))) {
+                ++after;
+            } else {
+                return with_unusual
+                           ? take_unusual_pair(at, classes, x_digits, x_length, x_sign, x, y)
+                           : 0;
+            }
+            break;
         }
-        break;
     }
     two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
                       y_length, y_sign, x, y);
