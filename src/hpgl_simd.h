@@ -77,21 +77,16 @@ struct window_classes {
     std::uint64_t minus;
 };
 
-// Bit i is set where byte i of the 16 at `at` is a digit.
-[[gnu::always_inline]] inline std::uint64_t digits_of_16(const unsigned char* at)
+// The classes of the 16 bytes at `at`, in the low 16 bits of each mask.
+[[gnu::always_inline]] inline window_classes classes_of_16(const unsigned char* at)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // Adding 0x80 - '0' moves '0' to '9' onto the ten lowest signed byte values.
     const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
-    return static_cast<std::uint16_t>(
-        _mm_movemask_epi8(_mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)))));
-}
-
-// Bit i is set where byte i of the 16 at `at` is '-'.
-[[gnu::always_inline]] inline std::uint64_t minus_of_16(const unsigned char* at)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))));
+    const __m128i digits = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)));
+    const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+    return {static_cast<std::uint16_t>(_mm_movemask_epi8(digits)),
+            static_cast<std::uint16_t>(_mm_movemask_epi8(minus))};
 }
 
 // The classes of the first 16 * `parts` bytes (1 or 4) of the window at `at`.
@@ -100,12 +95,14 @@ template <unsigned parts>
 {
     static_assert(parts == 1 || parts == 4);
     if constexpr (parts == 1) {
-        return {digits_of_16(at), minus_of_16(at)};
+        return classes_of_16(at);
     } else {
-        return {digits_of_16(at) | (digits_of_16(at + 16) << 16) | (digits_of_16(at + 32) << 32) |
-                    (digits_of_16(at + 48) << 48),
-                minus_of_16(at) | (minus_of_16(at + 16) << 16) | (minus_of_16(at + 32) << 32) |
-                    (minus_of_16(at + 48) << 48)};
+        const window_classes a = classes_of_16(at);
+        const window_classes b = classes_of_16(at + 16);
+        const window_classes c = classes_of_16(at + 32);
+        const window_classes d = classes_of_16(at + 48);
+        return {a.digits | (b.digits << 16) | (c.digits << 32) | (d.digits << 48),
+                a.minus | (b.minus << 16) | (c.minus << 32) | (d.minus << 48)};
     }
 }
 
