@@ -20,6 +20,8 @@ benchmark drawing, and mix holds segments of all the others). In one run:
   polyxy converting the drawing and cat copying it into the same folder,
   alternately, each into a new file (the previous output is removed outside
   the timing); the medians, polyxy's throughput and the ratio polyxy / cat.
+  With --reference, the reference converts it in the same alternation, and
+  the row gives its median and ratio as well.
 - The small drawing examples/house.plt: the instructions of the whole process
   (callgrind) and the ratio polyxy / cat of the median wall times. A run takes
   about a millisecond, less than starting a process from Python costs, so one
@@ -63,18 +65,18 @@ INSTRUCTION_BOUNDS = {
     # style off the in-place readers lands well above: before they took
     # decimals, spaces and line ends before the terminator, those styles
     # counted 43 to 61; and the build without the windows of pairs
-    # (POLYXY_SIMD=OFF) counts 14.5 on the benchmark drawing, above its bound.
-    "realistic": 13.2,                # 12.70
-    "compact": 11.3,                  # 10.84
-    "one-pair": 17.9,                 # 17.21
-    "no-line-ends": 18.2,             # 17.50
-    "blanks": 17.4,                   # 16.73
-    "crlf-before-terminator": 16.2,   # 15.58
-    "spaces": 20.6,                   # 19.78
-    "decimals": 15.6,                 # 14.99
-    "labels": 14.5,                   # 13.90
-    "lower-relative": 16.5,           # 15.85
-    "mix": 16.1,                      # 15.51
+    # (POLYXY_SIMD=OFF) counts 14.1 on the benchmark drawing, above its bound.
+    "realistic": 12.2,                # 11.64
+    "compact": 10.9,                  # 10.44
+    "one-pair": 14.8,                 # 14.21
+    "no-line-ends": 15.9,             # 15.25
+    "blanks": 13.9,                   # 13.34
+    "crlf-before-terminator": 14.5,   # 13.88
+    "spaces": 13.3,                   # 12.74
+    "decimals": 13.6,                 # 13.00
+    "labels": 12.1,                   # 11.62
+    "lower-relative": 15.2,           # 14.59
+    "mix": 13.6,                      # 13.07
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
@@ -182,14 +184,21 @@ def per_byte(polyxy, source, folder):
     return count / source.stat().st_size, digest, said
 
 
-def time_against_cat(polyxy, source, folder, runs):
-    """Median wall seconds of polyxy and of cat, alternately, on `source`."""
+def time_against_cat(polyxy, source, folder, runs, reference=None):
+    """Median wall seconds of polyxy, of cat and of the reference (None
+    without one), alternately, on `source`."""
     copy_with_cat(source, folder / "copy.plt")  # into the page cache
-    polyxy_times, cat_times = [], []
-    for _ in range(runs):
+    polyxy_times, cat_times, reference_times = [], [], []
+    for round_number in range(runs):
+        # The two converters take turns at running first, just after cat.
+        if reference is not None and round_number % 2 == 1:
+            reference_times.append(convert(reference, source, folder / "reference-large.xyt"))
         polyxy_times.append(convert(polyxy, source, folder / "large.xyt"))
+        if reference is not None and round_number % 2 == 0:
+            reference_times.append(convert(reference, source, folder / "reference-large.xyt"))
         cat_times.append(copy_with_cat(source, folder / "copy.plt"))
-    return statistics.median(polyxy_times), statistics.median(cat_times)
+    return (statistics.median(polyxy_times), statistics.median(cat_times),
+            statistics.median(reference_times) if reference is not None else None)
 
 
 def time_small_against_cat(polyxy, source, folder, runs):
@@ -307,16 +316,17 @@ def main():
           f"{'cat s':>7} {'MB/s':>6} {'ratio':>6}  vertex file sha256")
     for style in (benchmark_style, mix):
         large = generate(generator, style, size, folder)
-        polyxy_median, cat_median = time_against_cat(polyxy, large, folder, args.runs)
+        polyxy_median, cat_median, reference_median = time_against_cat(
+            polyxy, large, folder, args.runs, reference)
         large_mb = large.stat().st_size / 1e6
         digest = sha256(folder / "large.xyt")
         row = (f"{style:<12} {large_mb:7.1f} {(folder / 'large.xyt').stat().st_size / 1e6:7.1f} "
                f"{polyxy_median:9.3f} {large_mb / polyxy_median:6.0f} {cat_median:7.3f} "
                f"{large_mb / cat_median:6.0f} {polyxy_median / cat_median:6.2f}  {digest}")
         if reference is not None:
-            convert(reference, large, folder / "reference-large.xyt")
             same = sha256(folder / "reference-large.xyt") == digest
-            row += f"  same output as the reference: {'yes' if same else 'NO'}"
+            row += (f"  same output as the reference: {'yes' if same else 'NO'}; "
+                    f"reference {reference_median:.3f} s, ratio {reference_median / cat_median:.2f}")
         print(row, flush=True)
 
     sample_count, sample_digest, _ = count_instructions(polyxy, SAMPLE, folder)
