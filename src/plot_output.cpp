@@ -1,60 +1,36 @@
 #include "plot_output.h"
 
-#include <charconv>
+#include <bit>
 
 namespace polyxy {
 
-decimal_text decimal_texts[65536];
-bool decimal_texts_filled = false;
-
-// A decimal counter runs from 0 to 32768, giving each magnitude its positive
-// and its negative text without a division.
-void fill_decimal_texts()
-{
-    char counter[5] = {'0'};
-    int digits = 1;
-    for (int magnitude = 0; magnitude <= 32768; ++magnitude) {
+// The text of a value is that of the value a tenth of it, rounded towards
+// zero, and one digit more. Each text is built as one word, first byte
+// lowest and the length in its last byte, in few enough steps for
+// compilers' limits on constant expressions.
+constinit const std::array<decimal_text, 65536> decimal_texts = [] {
+    constexpr std::uint64_t one_more = std::uint64_t{1} << 56;
+    struct {
+        std::uint64_t of[65536];  // indexed by a value's 16 bits
+    } words;
+    words.of[0] = '0' + one_more;
+    for (int magnitude = 1; magnitude <= 32768; ++magnitude) {
+        const std::uint64_t digit = '0' + static_cast<unsigned>(magnitude % 10);
+        const std::uint64_t shorter = magnitude < 10 ? 0 : words.of[magnitude / 10];
+        const std::uint64_t minus =
+            magnitude < 10 ? '-' + one_more : words.of[65536 - magnitude / 10];
+        words.of[65536 - magnitude] = minus + (digit << (8 * (minus >> 56))) + one_more;
         if (magnitude <= 32767) {
-            decimal_text& positive = decimal_texts[static_cast<std::uint16_t>(magnitude)];
-            std::memcpy(positive.digits, counter, static_cast<std::size_t>(digits));
-            positive.length = static_cast<std::uint8_t>(digits);
-        }
-        if (magnitude != 0) {
-            decimal_text& negative = decimal_texts[static_cast<std::uint16_t>(-magnitude)];
-            negative.digits[0] = '-';
-            std::memcpy(negative.digits + 1, counter, static_cast<std::size_t>(digits));
-            negative.length = static_cast<std::uint8_t>(digits + 1);
-        }
-        int at = digits - 1;
-        while (at >= 0 && counter[at] == '9') {
-            counter[at--] = '0';
-        }
-        if (at >= 0) {
-            ++counter[at];
-        } else {
-            std::memmove(counter + 1, counter, static_cast<std::size_t>(digits));
-            counter[0] = '1';
-            ++digits;
+            words.of[magnitude] = shorter + (digit << (8 * (shorter >> 56))) + one_more;
         }
     }
-    decimal_texts_filled = true;
-}
-
-char* put_number_text(char* at, std::int16_t value)
-{
-    return std::to_chars(at, at + 6, value).ptr;
-}
-
-void hand_over_block()
-{
-    // A drawing that fills a block is large enough for the table to pay off:
-    // filling it costs about 1.2 million instructions, as much as writing
-    // some 25,000 numbers without it.
-    if (!decimal_texts_filled) {
-        fill_decimal_texts();
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::uint64_t& word : words.of) {
+            word = __builtin_bswap64(word);
+        }
     }
-    hand_over_output(output_stream::block_size);
-}
+    return std::bit_cast<std::array<decimal_text, 65536>>(words);
+}();
 
 void select_pen(std::int16_t number)
 {

@@ -3,6 +3,7 @@
 // pen_sink, from the reader; nothing here reads input.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,28 +31,17 @@ struct decimal_text {
     std::uint8_t length;
 };
 
-// Every 16-bit value's text, indexed by its 16 bits, once large drawings have
-// made it worth filling (see hand_over_block).
-extern decimal_text decimal_texts[65536];
-extern bool decimal_texts_filled;
-
-// Fills decimal_texts.
-void fill_decimal_texts();
-
-// Writes the text of `value` at `at`, without the table; returns the end of
-// the text.
-char* put_number_text(char* at, std::int16_t value);
+// Every 16-bit value's text, indexed by its 16 bits. Built at compile time:
+// a drawing pays only for the pages of it that its numbers touch.
+extern const std::array<decimal_text, 65536> decimal_texts;
 
 // Writes the text of `value` at `at`, and up to 8 bytes in all; returns the
 // end of the text.
 [[gnu::always_inline]] inline char* put_number(char* at, std::int16_t value)
 {
-    if (decimal_texts_filled) {
-        const decimal_text& text = decimal_texts[static_cast<std::uint16_t>(value)];
-        std::memcpy(at, &text, sizeof text);
-        return at + text.length;
-    }
-    return put_number_text(at, value);
+    const decimal_text& text = decimal_texts[static_cast<std::uint16_t>(value)];
+    std::memcpy(at, &text, sizeof text);
+    return at + text.length;
 }
 
 // Room a vertex line takes in the output block: "-32768 -32768", the line
@@ -70,9 +60,6 @@ inline constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + 2
     *at++ = '\n';
     return static_cast<std::size_t>(at - reinterpret_cast<char*>(start));
 }
-
-// Hands a full block of output over to the sink, keeping the lines past it.
-void hand_over_block();
 
 [[gnu::always_inline]] inline std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
 {
@@ -111,7 +98,7 @@ static_assert(vertex_line_room <= output_stream::spill_room &&
 {
     if (lane.length >= output_stream::block_size) [[unlikely]] {
         xytabfile.length = lane.length;
-        hand_over_block();
+        hand_over_output(output_stream::block_size);
         lane.length = xytabfile.length;
     }
 }

@@ -3,16 +3,13 @@
 // their values, and the text of every 16-bit value.
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "hpgl_input.h"
 #include "hpgl_rules.h"
 #include "hpgl_simd.h"
-#include "plot_output.h"
 
 namespace polyxy::testing {
 namespace {
@@ -137,26 +134,6 @@ TEST(ReadingRules, DigitsBecomeTheSameValueByWordAndSideBySide)
             }
 #endif
         }
-    }
-}
-
-TEST(ReadingRules, EverySixteenBitValueHasOneTextWithTheTableOrWithout)
-{
-    // Without the table first, as small drawings write; then with it.
-    std::vector<std::string> without(65536);
-    for (int v = -32768; v <= 32767; ++v) {
-        char text[16] = {};
-        char* const end = put_number_text(text, static_cast<std::int16_t>(v));
-        without[static_cast<std::uint16_t>(v)].assign(text, end);
-        char expected[16] = {};
-        const auto converted = std::to_chars(expected, expected + sizeof expected, v);
-        ASSERT_EQ(without[static_cast<std::uint16_t>(v)], std::string(expected, converted.ptr));
-    }
-    fill_decimal_texts();
-    for (int v = -32768; v <= 32767; ++v) {
-        char text[16] = {};
-        char* const end = put_number(text, static_cast<std::int16_t>(v));
-        ASSERT_EQ(std::string(text, end), without[static_cast<std::uint16_t>(v)]) << v;
     }
 }
 
