@@ -141,18 +141,18 @@ enum class list_step {
         while (kind == LIST_BLANK) {
             kind = list_class_of(*++at);
         }
-        switch (kind) {
-        case LIST_PARAMETER: return list_step::parameter;
-        case LIST_TERMINATOR: ++at; return list_step::ended;
-        case LIST_NUL:
-            // The NUL behind the block's last byte is a blank too.
-            if (at == end) {
-                return list_step::unknown;
-            }
-            ++at;
-            continue;
-        default: return list_step::ended;
+        if (ends_list(kind)) {
+            at += list_end_length(kind);
+            return list_step::ended;
         }
+        if (kind == LIST_PARAMETER) {
+            return list_step::parameter;
+        }
+        // The NUL behind the block's last byte is a blank too.
+        if (at == end) {
+            return list_step::unknown;
+        }
+        ++at;
     }
 }
 
@@ -288,6 +288,17 @@ template <class Sink>
         sink.room();
         sink.pair(x, y);
         took = true;
+        // A list of one pair is common: one look says so, and one that
+        // does not go on at once is looked at again from here.
+        const list_class next = list_class_of(*after);
+        if (next != LIST_PARAMETER) {
+            in.at = after;
+            if (ends_list(next)) {
+                in.at += list_end_length(next);
+                return list_step::ended;
+            }
+            continue;
+        }
 #if POLYXY_SIMD
         // A list that goes on at once is long, as a rule. One whose pairs
         // the windows do not take (numbers of eight digits, say) tries them

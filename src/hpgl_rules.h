@@ -67,14 +67,27 @@ constexpr char fold_to_upper(char c)
 // what is_blank(), starts_parameter() and is_terminator() say of it, in the
 // order a list asks them.
 enum list_class : std::uint8_t {
-    LIST_ENDS = 0,        // ends the list and stays for the next mnemonic search
-    LIST_PARAMETER = 1,   // starts a parameter
-    LIST_BLANK = 2,       // passed over
-    LIST_NUL = 3,         // passed over, and what follows the last byte read
+    LIST_PARAMETER = 0,   // starts a parameter
+    LIST_BLANK = 1,       // passed over
+    LIST_NUL = 2,         // passed over, and what follows the last byte read
+    LIST_ENDS = 3,        // ends the list and stays for the next mnemonic search
     LIST_TERMINATOR = 4,  // ends the list and is consumed
 };
 
-inline constexpr std::array<list_class, 256> list_classes = [] {
+// Whether a list ends at a byte of this class, and how many bytes its end
+// takes: one test and one addition.
+[[gnu::always_inline]] constexpr bool ends_list(list_class kind)
+{
+    return kind >= LIST_ENDS;
+}
+
+[[gnu::always_inline]] constexpr unsigned list_end_length(list_class kind)
+{
+    return kind - LIST_ENDS;
+}
+
+constexpr std::array<list_class, 256> make_list_classes()
+{
     std::array<list_class, 256> table{};
     for (int c = 0; c < 256; ++c) {
         const char ch = static_cast<char>(c);
@@ -91,11 +104,6 @@ inline constexpr std::array<list_class, 256> list_classes = [] {
         table[static_cast<std::size_t>(c)] = kind;
     }
     return table;
-}();
-
-[[gnu::always_inline]] constexpr list_class list_class_of(unsigned char c)
-{
-    return list_classes[c];
 }
 
 // After spaces inside a token, one of these ends the token and starts the
@@ -113,7 +121,8 @@ enum token_class : std::uint8_t {
     TOKEN_SPACE = 3,   // never enters a token; see starts_value_after_space
 };
 
-inline constexpr std::array<token_class, 256> token_classes = [] {
+constexpr std::array<token_class, 256> make_token_classes()
+{
     std::array<token_class, 256> table{};
     for (int c = 0; c < 256; ++c) {
         const char ch = static_cast<char>(c);
@@ -128,11 +137,6 @@ inline constexpr std::array<token_class, 256> token_classes = [] {
         table[static_cast<std::size_t>(c)] = kind;
     }
     return table;
-}();
-
-[[gnu::always_inline]] constexpr token_class class_of(unsigned char c)
-{
-    return token_classes[c];
 }
 
 // The code of a mnemonic whose two characters have been folded to upper case.
@@ -156,7 +160,8 @@ constexpr int mnemonic_code(char first, char second)
 // mnemonic_code() of a letter and the byte after it as they stand in the
 // input, indexed by first + 256 * second; -1 where the first is not a letter
 // or the second is a blank, which only the mnemonic search reads.
-inline constexpr auto mnemonic_codes = [] {
+constexpr std::array<std::int8_t, 65536> make_mnemonic_codes()
+{
     // Few steps for the bytes that are not letters: compilers limit how
     // much a constant expression may take.
     std::array<std::int8_t, 65536> codes{};
@@ -173,13 +178,34 @@ inline constexpr auto mnemonic_codes = [] {
         }
     }
     return codes;
-}();
+}
+
+// The reader's tables, in one object: the hot loop needs one register to
+// reach them all.
+struct reading_tables {
+    std::array<list_class, 256> list_classes;
+    std::array<token_class, 256> token_classes;
+    std::array<std::int8_t, 65536> mnemonic_codes;
+};
+
+inline constexpr reading_tables tables = {make_list_classes(), make_token_classes(),
+                                          make_mnemonic_codes()};
+
+[[gnu::always_inline]] constexpr list_class list_class_of(unsigned char c)
+{
+    return tables.list_classes[c];
+}
+
+[[gnu::always_inline]] constexpr token_class class_of(unsigned char c)
+{
+    return tables.token_classes[c];
+}
 
 // The code of the mnemonic made of the letter at `at` and the byte after it,
-// or -1 (see mnemonic_codes).
+// or -1 (see make_mnemonic_codes).
 [[gnu::always_inline]] inline int mnemonic_at(const unsigned char* at)
 {
-    return mnemonic_codes[at[0] | (std::size_t{at[1]} << 8)];
+    return tables.mnemonic_codes[at[0] | (std::size_t{at[1]} << 8)];
 }
 
 // Decimal digits, eight at a time.
