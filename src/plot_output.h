@@ -24,41 +24,36 @@ void select_pen(std::int16_t number);
 
 // The vertex writer.
 
-// The text of a 16-bit value, with its length in the last byte. Eight bytes,
+// A 16-bit value's text as each number of a vertex line ends: the first
+// with the space after it, the second with the line end. Eight bytes each,
 // so that one fixed-size copy moves a whole number.
-struct decimal_text {
-    char digits[7];
-    std::uint8_t length;
+struct vertex_number {
+    char first[7];              // up to "-32768 "
+    std::uint8_t first_length;  // the digits and the space
+    char second[8];             // up to "-32768\r\n", one byte longer than first
 };
 
-// Every 16-bit value's text, indexed by its 16 bits. Built at compile time:
+// Every 16-bit value's texts, indexed by its 16 bits. Built at compile time:
 // a drawing pays only for the pages of it that its numbers touch.
-extern const std::array<decimal_text, 65536> decimal_texts;
+extern const std::array<vertex_number, 65536> vertex_numbers;
 
-// Writes the text of `value` at `at`, and up to 8 bytes in all; returns the
-// end of the text.
-[[gnu::always_inline]] inline char* put_number(char* at, std::int16_t value)
-{
-    const decimal_text& text = decimal_texts[static_cast<std::uint16_t>(value)];
-    std::memcpy(at, &text, sizeof text);
-    return at + text.length;
-}
-
-// Room a vertex line takes in the output block: "-32768 -32768", the line
-// end, and what put_number writes past the end of the second number.
-inline constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + 2;
+// Room a vertex line takes in the output block: "-32768 -32768" and the line
+// end. The first number's copy also writes its length byte, where the second
+// number goes.
+inline constexpr std::size_t vertex_line_room =
+    sizeof vertex_number::first + sizeof vertex_number::second;
 
 // Writes one vertex line, "x y" and CR LF, at `start`, which has
-// vertex_line_room bytes; returns its length.
-[[gnu::always_inline]] inline std::size_t put_vertex(unsigned char* start, std::int16_t x,
-                                                     std::int16_t y)
+// vertex_line_room bytes; returns its end.
+[[gnu::always_inline]] inline unsigned char* put_vertex(unsigned char* start, std::int16_t x,
+                                                        std::int16_t y)
 {
-    char* at = put_number(reinterpret_cast<char*>(start), x);
-    *at++ = ' ';
-    at = put_number(at, y);
-    *at++ = '\r';
-    *at++ = '\n';
-    return static_cast<std::size_t>(at - reinterpret_cast<char*>(start));
+    const vertex_number& first = vertex_numbers[static_cast<std::uint16_t>(x)];
+    const vertex_number& second = vertex_numbers[static_cast<std::uint16_t>(y)];
+    std::memcpy(start, first.first, 8);
+    unsigned char* const at = start + first.first_length;
+    std::memcpy(at, second.second, 8);
+    return at + second.first_length + 1;
 }
 
 [[gnu::always_inline]] inline std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
@@ -66,25 +61,25 @@ inline constexpr std::size_t vertex_line_room = 6 + 1 + sizeof(decimal_text) + 2
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(a + b));
 }
 
-// The pen and the output length, held in registers while the instruction
-// loop runs pen instructions one after another: every store into the output
-// block could change them in memory as far as the compiler knows. load()
-// takes them from the conversion state and store() hands them back, around
-// anything that is not inline.
+// The pen and the end of the lines written, held in registers while the
+// instruction loop runs pen instructions one after another: every store into
+// the output block could change them in memory as far as the compiler knows.
+// load() takes them from the conversion state and store() hands them back,
+// around anything that is not inline.
 struct pen_lane {
     pen_record record;
-    std::size_t length;
+    unsigned char* lines_end;
 
     [[gnu::always_inline]] void load()
     {
         record = pen;
-        length = xytabfile.length;
+        lines_end = xytabfile.block + xytabfile.length;
     }
 
     [[gnu::always_inline]] void store() const
     {
         pen = record;
-        xytabfile.length = length;
+        xytabfile.length = static_cast<std::size_t>(lines_end - xytabfile.block);
     }
 };
 
@@ -96,24 +91,24 @@ static_assert(vertex_line_room <= output_stream::spill_room &&
 // block is handed over once the lines have reached past it.
 [[gnu::always_inline]] inline void make_room(pen_lane& lane)
 {
-    if (lane.length >= output_stream::block_size) [[unlikely]] {
-        xytabfile.length = lane.length;
+    if (lane.lines_end >= xytabfile.block + output_stream::block_size) [[unlikely]] {
+        lane.store();
         hand_over_output(output_stream::block_size);
-        lane.length = xytabfile.length;
+        lane.load();
     }
 }
 
 [[gnu::always_inline]] inline void write_current_vertex(pen_lane& lane)
 {
     make_room(lane);
-    lane.length += put_vertex(xytabfile.block + lane.length, lane.record.x, lane.record.y);
+    lane.lines_end = put_vertex(lane.lines_end, lane.record.x, lane.record.y);
 }
 
 [[gnu::always_inline]] inline void write_break(pen_lane& lane)
 {
     make_room(lane);
-    std::memcpy(xytabfile.block + lane.length, break_line.data(), break_line.size());
-    lane.length += break_line.size();
+    std::memcpy(lane.lines_end, break_line.data(), break_line.size());
+    lane.lines_end += break_line.size();
 }
 
 // The pen as the receiver of a list's parameter pairs: each pair moves it, as
@@ -140,7 +135,7 @@ public:
         at.x = relative ? wrapping_add(at.x, x) : x;
         at.y = relative ? wrapping_add(at.y, y) : y;
         if (draws) {
-            lane_.length += put_vertex(xytabfile.block + lane_.length, at.x, at.y);
+            lane_.lines_end = put_vertex(lane_.lines_end, at.x, at.y);
         }
     }
 
