@@ -182,20 +182,36 @@ enum class list_step {
     return after_blanks;
 }
 
+// Where the cursor stands while requests are counted: on NULs of its own,
+// the end of what it has, where every in-place reader declines.
+inline constexpr unsigned char parked_input[2] = {};
+
 // The read position, held in registers while the instruction loop runs pen
 // instructions one after another. load() takes it from the input stream,
-// store() gives it back, around any reader that is not inline.
+// store() gives it back, around any reader that is not inline. While
+// requests are counted it is parked instead, so that the in-place readers
+// need no test of their own.
 struct input_cursor {
     const unsigned char* at;
     const unsigned char* end;
 
     [[gnu::always_inline]] void load()
     {
-        at = hpglfile.next;
-        end = hpglfile.end;
+        if (counting_requests()) [[unlikely]] {
+            at = parked_input;
+            end = parked_input;
+        } else {
+            at = hpglfile.next;
+            end = hpglfile.end;
+        }
     }
 
-    [[gnu::always_inline]] void store() const { hpglfile.next = at; }
+    [[gnu::always_inline]] void store() const
+    {
+        if (at != parked_input) [[likely]] {
+            hpglfile.next = at;
+        }
+    }
 
     // Tops the block up where fewer than `lookahead` bytes are left in it.
     [[gnu::always_inline]] void keep_ahead()
@@ -214,9 +230,6 @@ struct input_cursor {
 // long way, which reads ahead.
 [[gnu::always_inline]] inline int take_instruction_code(input_cursor& in)
 {
-    if (counting_requests()) {
-        return -1;
-    }
     return take_mnemonic(in.at);
 }
 
@@ -320,7 +333,7 @@ template <class Sink>
 {
     bool took = false;
     for (;;) {
-        if (!counting_requests() && read_pairs_in_place(in, sink, took) == list_step::ended) {
+        if (read_pairs_in_place(in, sink, took) == list_step::ended) {
             return took;
         }
         in.store();
