@@ -24,36 +24,36 @@ void select_pen(std::int16_t number);
 
 // The vertex writer.
 
-// A 16-bit value's text as each number of a vertex line ends: the first
-// with the space after it, the second with the line end. Eight bytes each,
-// so that one fixed-size copy moves a whole number.
+// A 16-bit value's text as the first number of a vertex line ends, with the
+// space after it and its length in the last byte. Eight bytes, so that one
+// fixed-size copy moves a whole number.
 struct vertex_number {
-    char first[7];              // up to "-32768 "
-    std::uint8_t first_length;  // the digits and the space
-    char second[8];             // up to "-32768\r\n", one byte longer than first
+    char text[7];         // up to "-32768 "
+    std::uint8_t length;  // the digits and the space
 };
 
-// Every 16-bit value's texts, indexed by its 16 bits. Built at compile time:
+// Every 16-bit value's text, indexed by its 16 bits. Built at compile time:
 // a drawing pays only for the pages of it that its numbers touch.
 extern const std::array<vertex_number, 65536> vertex_numbers;
 
 // Room a vertex line takes in the output block: "-32768 -32768" and the line
-// end. The first number's copy also writes its length byte, where the second
-// number goes.
-inline constexpr std::size_t vertex_line_room =
-    sizeof vertex_number::first + sizeof vertex_number::second;
+// end. A number's copy writes its length byte too, where the next text goes.
+inline constexpr std::size_t vertex_line_room = 2 * sizeof(vertex_number) - 1;
 
 // Writes one vertex line, "x y" and CR LF, at `start`, which has
-// vertex_line_room bytes; returns its end.
+// vertex_line_room bytes; returns its end. The line end takes the place of
+// the space after the second number.
 [[gnu::always_inline]] inline unsigned char* put_vertex(unsigned char* start, std::int16_t x,
                                                         std::int16_t y)
 {
     const vertex_number& first = vertex_numbers[static_cast<std::uint16_t>(x)];
     const vertex_number& second = vertex_numbers[static_cast<std::uint16_t>(y)];
-    std::memcpy(start, first.first, 8);
-    unsigned char* const at = start + first.first_length;
-    std::memcpy(at, second.second, 8);
-    return at + second.first_length + 1;
+    std::memcpy(start, &first, sizeof first);
+    unsigned char* at = start + first.length;
+    std::memcpy(at, &second, sizeof second);
+    at += second.length;
+    std::memcpy(at - 1, "\r\n", 2);
+    return at + 1;
 }
 
 [[gnu::always_inline]] inline std::int16_t wrapping_add(std::int16_t a, std::int16_t b)
@@ -132,11 +132,13 @@ public:
     [[gnu::always_inline]] void pair(std::int16_t x, std::int16_t y)
     {
         pen_record& at = lane_.record;
-        at.x = relative ? wrapping_add(at.x, x) : x;
-        at.y = relative ? wrapping_add(at.y, y) : y;
+        const std::int16_t to_x = relative ? wrapping_add(at.x, x) : x;
+        const std::int16_t to_y = relative ? wrapping_add(at.y, y) : y;
         if (draws) {
-            lane_.lines_end = put_vertex(lane_.lines_end, at.x, at.y);
+            lane_.lines_end = put_vertex(lane_.lines_end, to_x, to_y);
         }
+        at.x = to_x;
+        at.y = to_y;
     }
 
     [[gnu::always_inline]] void store() const { lane_.store(); }
