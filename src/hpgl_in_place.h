@@ -234,6 +234,10 @@ struct input_cursor {
 }
 
 #if POLYXY_SIMD
+// A pair's numbers are read as the 8 bytes that end with each: as far as 7
+// bytes before where reading stands, which the carry room always holds.
+static_assert(static_cast<std::ptrdiff_t>(input_stream::carry_room) - lookahead >= 7);
+
 // Takes the plain pairs (see plain_pair_in) of a long list at `at` a window
 // at a time, while a window's bytes are there, and hands them to `sink`.
 // Returns where reading goes on: at the first pair not taken.

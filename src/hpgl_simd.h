@@ -4,6 +4,8 @@
 // the word-at-a-time token reader instead.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "build_options.h"
@@ -21,26 +23,42 @@ namespace polyxy {
 // byte after it and, where that is a space or a carriage return, the next.
 inline constexpr std::ptrdiff_t plain_pair_reach = 19;
 
+// Masks for two_plain_numbers: for run lengths x and y (1 to 7), at
+// [8 * x + y], the low nibble of the last x bytes of the first lane and of
+// the last y bytes of the second.
+alignas(16) inline constexpr auto digit_masks = [] {
+    std::array<std::array<std::uint8_t, 16>, 64> masks{};
+    for (std::size_t x = 1; x <= 7; ++x) {
+        for (std::size_t y = 1; y <= 7; ++y) {
+            for (std::size_t byte = 8 - x; byte < 8; ++byte) {
+                masks[8 * x + y][byte] = 0x0F;
+            }
+            for (std::size_t byte = 16 - y; byte < 16; ++byte) {
+                masks[8 * x + y][byte] = 0x0F;
+            }
+        }
+    }
+    return masks;
+}();
+
 // The numbers written by two runs of 1 to 7 digits, each given as
-// text_word() of its first digit and negated when its sign is set, converted
-// side by side and wrapped to 16 bits: digits_value() and wrap_to_16_bits()
-// for two numbers at once.
+// text_word() of the 8 bytes that end with its last digit and negated when
+// its sign is set, converted side by side and wrapped to 16 bits:
+// digits_value() and wrap_to_16_bits() for two numbers at once.
 [[gnu::always_inline]] inline void two_plain_numbers(std::uint64_t x_text, unsigned x_length,
                                                      unsigned x_sign, std::uint64_t y_text,
                                                      unsigned y_length, unsigned y_sign,
                                                      std::int16_t& x, std::int16_t& y)
 {
-    // Each run moves to the top of its lane behind zero bytes, so that its
-    // last digit is the lane's last byte (a shift by 64 - 8 * length, which
-    // the processor takes modulo 64), and its digits become 0 to 9. Then
+    // Each run's last digit is its lane's last byte. The bytes before the
+    // run are cleared, and its digits become 0 to 9, by one mask. Then
     // neighbours combine: digits into 2-digit numbers, those into 4-digit
     // ones, and those, with the sign as the sign of the weights, into the
     // whole number.
-    const std::uint64_t x_top = x_text << ((0U - 8U * x_length) & 63U);
-    const std::uint64_t y_top = y_text << ((0U - 8U * y_length) & 63U);
-    const __m128i digits =
-        _mm_and_si128(_mm_set_epi64x(static_cast<long long>(y_top), static_cast<long long>(x_top)),
-                      _mm_set1_epi8(0x0F));
+    const __m128i digits = _mm_and_si128(
+        _mm_set_epi64x(static_cast<long long>(y_text), static_cast<long long>(x_text)),
+        _mm_load_si128(
+            reinterpret_cast<const __m128i*>(digit_masks[8 * x_length + y_length].data())));
     const __m128i zero = _mm_setzero_si128();
     const __m128i ten_one = _mm_set1_epi32(0x0001000A);
     const __m128i tens = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), ten_one),
@@ -188,8 +206,8 @@ second_number:
         return {0, 0, 0};
     }
     taken_pair pair{after, 0, 0};
-    two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
-                      y_length, y_sign, pair.x, pair.y);
+    two_plain_numbers(text_word(at + x_digits + x_length - 8), x_length, x_sign,
+                      text_word(at + y_digits + y_length - 8), y_length, y_sign, pair.x, pair.y);
     return pair;
 }
 
@@ -272,8 +290,8 @@ template <bool with_unusual = true>
             break;
         }
     }
-    two_plain_numbers(text_word(at + x_digits), x_length, x_sign, text_word(at + y_digits),
-                      y_length, y_sign, x, y);
+    two_plain_numbers(text_word(at + x_digits + x_length - 8), x_length, x_sign,
+                      text_word(at + y_digits + y_length - 8), y_length, y_sign, x, y);
     return after;
 }
 

@@ -120,15 +120,19 @@ TEST(ReadingRules, DigitsBecomeTheSameValueByWordAndSideBySide)
                 << (negative ? "-" : "") << run;
 #if POLYXY_SIMD
             if (length <= 7) {
-                const std::string other = "42";
+                // Each number as the 8 bytes that end with it: what stands
+                // before it, digits among it, must not count.
+                const auto ending_with = [](const std::string& digits) {
+                    return word_of(("98765432" + digits).substr(digits.size()));
+                };
                 std::int16_t x = 0;
                 std::int16_t y = 0;
-                two_plain_numbers(word_of(run), length, negative ? 1U : 0U, word_of(other), 2, 1, x,
-                                  y);
+                two_plain_numbers(ending_with(run), length, negative ? 1U : 0U, ending_with("42"),
+                                  2, 1, x, y);
                 EXPECT_EQ(x, expected) << (negative ? "-" : "") << run;
                 EXPECT_EQ(y, -42) << run;
-                two_plain_numbers(word_of(other), 2, 0, word_of(run), length, negative ? 1U : 0U, x,
-                                  y);
+                two_plain_numbers(ending_with("42"), 2, 0, ending_with(run), length,
+                                  negative ? 1U : 0U, x, y);
                 EXPECT_EQ(x, 42) << run;
                 EXPECT_EQ(y, expected) << (negative ? "-" : "") << run;
             }
