@@ -103,8 +103,9 @@ struct window_classes {
     const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
     const __m128i digits = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 10)));
     const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
-    return {static_cast<std::uint16_t>(_mm_movemask_epi8(digits)),
-            static_cast<std::uint16_t>(_mm_movemask_epi8(minus))};
+    // A mask of 16 bytes has no bits above the 16th: no need to clear them.
+    return {static_cast<unsigned>(_mm_movemask_epi8(digits)),
+            static_cast<unsigned>(_mm_movemask_epi8(minus))};
 }
 
 // The classes of the first 16 * `parts` bytes (1 or 4) of the window at `at`.
