@@ -65,18 +65,18 @@ INSTRUCTION_BOUNDS = {
     # style off the in-place readers lands well above: before they took
     # decimals, spaces and line ends before the terminator, those styles
     # counted 43 to 61; and the build without the windows of pairs
-    # (POLYXY_SIMD=OFF) counts 14.1 on the benchmark drawing, above its bound.
-    "realistic": 12.2,                # 11.64
-    "compact": 10.9,                  # 10.44
-    "one-pair": 14.8,                 # 14.21
-    "no-line-ends": 15.9,             # 15.25
-    "blanks": 13.9,                   # 13.34
-    "crlf-before-terminator": 14.5,   # 13.88
-    "spaces": 13.3,                   # 12.74
-    "decimals": 13.6,                 # 13.00
-    "labels": 12.1,                   # 11.62
-    "lower-relative": 15.2,           # 14.59
-    "mix": 13.6,                      # 13.07
+    # (POLYXY_SIMD=OFF) counts 13.2 on the benchmark drawing, above its bound.
+    "realistic": 10.1,                # 9.70
+    "compact": 9.0,                   # 8.66
+    "one-pair": 11.8,                 # 11.32
+    "no-line-ends": 11.9,             # 11.46
+    "blanks": 11.1,                   # 10.68
+    "crlf-before-terminator": 10.9,   # 10.49
+    "spaces": 10.9,                   # 10.48
+    "decimals": 11.5,                 # 11.08
+    "labels": 10.2,                   # 9.81
+    "lower-relative": 12.5,           # 11.98
+    "mix": 11.0,                      # 10.58
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
