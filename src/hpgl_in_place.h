@@ -184,7 +184,7 @@ enum class list_step {
 
 // Where the cursor stands while requests are counted: on NULs of its own,
 // the end of what it has, where every in-place reader declines.
-inline constexpr unsigned char parked_input[2] = {};
+extern const unsigned char parked_input[];
 
 // The read position, held in registers while the instruction loop runs pen
 // instructions one after another. load() takes it from the input stream,

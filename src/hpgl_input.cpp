@@ -126,6 +126,8 @@ int get_hpgl_command_by_request()
 
 }  // namespace
 
+const unsigned char parked_input[2] = {};
+
 void top_up_input()
 {
     if (hpglfile.exhausted) {

@@ -8,7 +8,7 @@ namespace polyxy {
 // towards zero, and one more. Each value's text is built as one word, first
 // byte lowest and its length in the last byte, in few enough steps for
 // compilers' limits on constant expressions.
-constinit const std::array<vertex_number, 65536> vertex_numbers = [] {
+constinit const std::array<vertex_number, 65536> vertex_numbers = []() noexcept {
     constexpr std::uint64_t one_more = std::uint64_t{1} << 56;
     struct {
         std::uint64_t of[65536];  // indexed by a value's 16 bits

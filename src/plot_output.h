@@ -52,7 +52,8 @@ inline constexpr std::size_t vertex_line_room = 2 * sizeof(vertex_number) - 1;
     unsigned char* at = start + first.length;
     std::memcpy(at, &second, sizeof second);
     at += second.length;
-    std::memcpy(at - 1, "\r\n", 2);
+    constexpr char line_end[] = {'\r', '\n'};
+    std::memcpy(at - 1, line_end, sizeof line_end);
     return at + 1;
 }
 
