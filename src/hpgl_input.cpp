@@ -192,10 +192,16 @@ void get_chars_until_new_inst()
         keep_ahead();
         const unsigned char* at = hpglfile.next;
         const unsigned char* const end = hpglfile.end;
-        // A line feed is a blank here, passed over like the rest.
-        while (at != end && (is_blank(*at) || !is_terminator(static_cast<char>(*at)))) {
+#if POLYXY_SIMD
+        // Skipped instructions can be long (arcs with decimals, encoded
+        // polylines): a look at 16 bytes at a time.
+        static_assert(input_stream::scan_room >= 15);
+        at = skipped_instruction_end(at, end);
+#else
+        while (at != end && !ends_skipped_instruction(*at)) {
             ++at;
         }
+#endif
         if (at != end) {
             hpglfile.next = at + 1;
             return;

@@ -41,6 +41,13 @@ enum instruction_code : int {
     return c == ';' || c == '\n' || c == ':' || c == ETX;
 }
 
+// Where an instruction without a handler ends, skipped in skipping mode: at
+// a terminator that is not a blank, so not at a line feed.
+[[gnu::always_inline]] constexpr bool ends_skipped_instruction(unsigned char c)
+{
+    return !is_blank(c) && is_terminator(static_cast<char>(c));
+}
+
 [[gnu::always_inline]] constexpr bool is_digit(char c)
 {
     return c >= '0' && c <= '9';

@@ -79,6 +79,26 @@ alignas(16) inline constexpr auto digit_masks = [] {
     y = static_cast<std::int16_t>(_mm_extract_epi16(whole, 2));
 }
 
+// The first byte from `at` on, before `end`, that ends an instruction being
+// skipped (see ends_skipped_instruction), or `end`: 16 bytes at a time. Reads
+// as far as 15 bytes past `end`.
+[[gnu::always_inline]] inline const unsigned char* skipped_instruction_end(const unsigned char* at,
+                                                                           const unsigned char* end)
+{
+    for (; at < end; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(ETX)));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(ends));
+        if (found != 0) {
+            at += __builtin_ctz(found);
+            return at < end ? at : end;
+        }
+    }
+    return end;
+}
+
 // Plain pairs are taken out of windows of this many bytes, classified at once.
 inline constexpr std::ptrdiff_t pair_window = 64;
 

@@ -44,6 +44,8 @@ TEST(BlockEnds, EveryShapeOfListAtEveryOffsetReadsAsByteByByte)
         {"a fraction too long", "5." + std::string(70, '0') + ",2,"},
         {"a carriage return before a letter or a digit", "3,4\rPD5,6\r7,8,"},
         {"spaces for commas", "10 20 30 40 , 50 ,60 "},
+        {"instructions without a handler",
+         "5,6;AA12.5,-3.25,\n90;CI" + std::string(40, '7') + ":IN\x03VS\n\r\0 1;PD"s},
     };
     const std::string head = "IN;PA0,0;";
     const std::string tail = repeat("7,8,", 20) + "9,9;PU;";

@@ -105,6 +105,26 @@ std::int16_t plain_value(const std::string& digits, bool negative)
         static_cast<std::uint16_t>(negative ? 0U - magnitude : magnitude));
 }
 
+TEST(ReadingRules, SkippedInstructionsEndAtTheSameBytesByVectorOnEveryByte)
+{
+    for (int b = 0; b < 256; ++b) {
+        const bool ends = ends_skipped_instruction(static_cast<unsigned char>(b));
+        EXPECT_EQ(ends, b == ';' || b == ':' || b == ETX) << "byte " << b;
+#if POLYXY_SIMD
+        // The byte at each place of three looks of 16 bytes, the last one
+        // past the end, where it must not count.
+        for (std::size_t at = 0; at < 48; ++at) {
+            unsigned char text[64];
+            std::memset(text, 'x', sizeof text);
+            text[at] = static_cast<unsigned char>(b);
+            const unsigned char* const end = text + 40;
+            const unsigned char* const expected = ends && at < 40 ? text + at : end;
+            EXPECT_EQ(skipped_instruction_end(text, end), expected) << "byte " << b << " at " << at;
+        }
+#endif
+    }
+}
+
 TEST(ReadingRules, DigitsBecomeTheSameValueByWordAndSideBySide)
 {
     const char* const runs[] = {"0",      "7",       "10",       "999",      "4096",
