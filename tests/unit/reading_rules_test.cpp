@@ -1,8 +1,9 @@
 // The reading rules that exist in a second form for speed agree with their
-// plain form on every input: byte classes, mnemonic codes, digit runs and
-// their values, and the text of every 16-bit value.
+// plain form on every input: byte classes, mnemonic codes, where a skipped
+// instruction ends, digit runs and their values.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
