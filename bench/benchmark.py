@@ -66,17 +66,17 @@ INSTRUCTION_BOUNDS = {
     # decimals, spaces and line ends before the terminator, those styles
     # counted 43 to 61; and the build without the windows of pairs
     # (POLYXY_SIMD=OFF) counts 13.2 on the benchmark drawing, above its bound.
-    "realistic": 10.1,                # 9.70
-    "compact": 9.0,                   # 8.66
-    "one-pair": 11.8,                 # 11.32
+    "realistic": 10.1,                # 9.66
+    "compact": 9.0,                   # 8.67
+    "one-pair": 11.8,                 # 11.38
     "no-line-ends": 11.9,             # 11.46
-    "blanks": 11.1,                   # 10.68
+    "blanks": 11.1,                   # 10.61
     "crlf-before-terminator": 10.9,   # 10.49
-    "spaces": 10.9,                   # 10.48
-    "decimals": 11.5,                 # 11.08
-    "labels": 10.2,                   # 9.81
-    "lower-relative": 12.5,           # 11.98
-    "mix": 11.0,                      # 10.58
+    "spaces": 10.9,                   # 10.43
+    "decimals": 11.5,                 # 11.04
+    "labels": 10.2,                   # 9.76
+    "lower-relative": 12.5,           # 11.89
+    "mix": 11.0,                      # 10.55
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;

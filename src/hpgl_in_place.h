@@ -238,15 +238,16 @@ struct input_cursor {
 // bytes before where reading stands, which the carry room always holds.
 static_assert(static_cast<std::ptrdiff_t>(input_stream::carry_room) - lookahead >= 7);
 
-// Takes the plain pairs (see plain_pair_in) of a long list at `at` a window
-// at a time, while a window's bytes are there, and hands them to `sink`.
-// Returns where reading goes on: at the first pair not taken.
+// Takes the plain pairs (see plain_pair_in) of a long list at `at`, where a
+// parameter starts, a window at a time, while a window's bytes are there,
+// and hands them to `sink`. Returns where reading goes on: at the first pair
+// not taken.
 template <class Sink>
 [[gnu::always_inline]] inline const unsigned char*
 take_plain_windows(const unsigned char* at, const unsigned char* end, Sink& sink)
 {
     static_assert(Sink::pairs_per_room >= pairs_per_window);
-    while (starts_parameter(static_cast<char>(*at)) && end - at >= pair_window) {
+    while (end - at >= pair_window) {
         sink.room();
         const window_classes classes = classify_window<4>(at);
         unsigned taken = 0;
@@ -261,6 +262,9 @@ take_plain_windows(const unsigned char* at, const unsigned char* end, Sink& sink
             sink.pair(x, y);
         } while (taken <= last_pair_start);
         at += taken;
+        if (!starts_parameter(static_cast<char>(*at))) {
+            break;
+        }
     }
     return at;
 }
