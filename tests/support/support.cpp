@@ -113,6 +113,30 @@ pieces_result convert_in_pieces(std::string_view input, std::span<const std::siz
     return result;
 }
 
+std::string conversion_problem(std::string_view input, std::string_view output,
+                               std::string_view messages)
+{
+    run_result expected;
+    expected.status = 1;
+    expected.output = output;
+    expected.messages = messages;
+    const pieces_result r = convert_in_pieces(input);
+    const std::string whole = difference(expected, r.whole);
+    return whole.empty() ? r.problem : "whole: " + whole;
+}
+
+std::string counted_and_in_place_problem(std::string_view input, std::string_view output,
+                                         std::string_view messages)
+{
+    const std::string counted = conversion_problem(input, output, messages);
+    if (!counted.empty()) {
+        return "counted: " + counted;
+    }
+    const std::string in_place_problem =
+        conversion_problem(std::string(in_place) + std::string(input), output, messages);
+    return in_place_problem.empty() ? "" : "in place: " + in_place_problem;
+}
+
 std::string repeat(std::string_view piece, std::size_t times)
 {
     std::string text;

@@ -54,6 +54,23 @@ pieces_result convert_in_pieces(std::string_view input,
                                 std::span<const std::size_t> sizes = piece_sizes,
                                 std::uint64_t seed = 1);
 
+// Put in front of a drawing, it makes the reader read in place from the
+// start, as it does once a plot instruction has been met, and draws nothing:
+// the pen stays up at (0, 0). The PA's list goes on into the drawing where
+// the drawing begins with a parameter.
+inline constexpr std::string_view in_place = "IN;PA0,0;";
+
+// How converting `input` differs from writing `output` and saying
+// `messages`, whole or in pieces (see convert_in_pieces); empty if it does not.
+std::string conversion_problem(std::string_view input, std::string_view output,
+                               std::string_view messages = "");
+
+// conversion_problem() of `input` as it stands, where requests are counted
+// up to its first plot instruction, and behind in_place: one rule, read both
+// ways.
+std::string counted_and_in_place_problem(std::string_view input, std::string_view output,
+                                         std::string_view messages = "");
+
 // A conversion over `input` that has been reset but not run, so that single
 // reading routines can be driven on it.
 class started_conversion {

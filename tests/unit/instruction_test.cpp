@@ -2,6 +2,9 @@
 // no handler.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+
 #include "hpgl_input.h"
 #include "support.h"
 
@@ -46,6 +49,32 @@ TEST(Instructions, MnemonicSearchFoldsCaseAndPassesOverWhatIsNotALetter)
         // Both characters of the mnemonic have been consumed.
         EXPECT_FALSE(run.run([] { get_char(raw_mode); })) << c.input;
     }
+}
+
+struct drawing_case {
+    std::string input;
+    std::string output;
+};
+
+// Each drawing is read both ways: as it stands, where its mnemonics are read
+// by request up to its first plot instruction, and in place.
+void expect_drawings(std::span<const drawing_case> cases)
+{
+    for (const auto& c : cases) {
+        EXPECT_EQ(counted_and_in_place_problem(c.input, c.output), "")
+            << ::testing::PrintToString(c.input);
+    }
+}
+
+TEST(Instructions, MnemonicsAreFoundByOneRuleByRequestAndInPlace)
+{
+    const std::string B(BREAK);
+    const drawing_case cases[] = {
+        // ETB takes the next character as the second of a mnemonic worth 0,
+        // whose skip runs to the ';' after 1,1.
+        {"PD;PU;\x17PD1,1;PD2,2;", "0 0\r\n0 0\r\n" + B + "0 0\r\n2 2\r\n"},
+    };
+    expect_drawings(cases);
 }
 
 TEST(Instructions, InstructionsWithoutAHandlerAreSkippedToTheirTerminator)

@@ -21,6 +21,8 @@ struct list_case {
     std::string input;
     pairs expected;
     std::string messages;
+    // The lines that what follows the list writes, in a drawing.
+    std::string after = "";
 };
 
 // Reads a pair list the way the pen handlers do. With `counting`, requests are
@@ -40,23 +42,45 @@ std::pair<pairs, std::string> read_pair_list(const std::string& input, bool coun
     return {read, run.messages.text()};
 }
 
+// Reads `input` as a pair list both ways, by request and in place.
+void expect_pair_list(const std::string& input, const pairs& expected, const std::string& messages)
+{
+    for (bool counting : {true, false}) {
+        const auto [read, said] = read_pair_list(input, counting);
+        EXPECT_EQ(read, expected) << "counting " << counting;
+        EXPECT_EQ(said, messages) << "counting " << counting;
+    }
+}
+
 std::string digits(int count, char digit = '0')
 {
     return std::string(static_cast<std::size_t>(count), digit);
 }
 
+// The lines of a drawing that lowers the pen at (0, 0), then draws to `points`.
+std::string vertex_lines(const pairs& points)
+{
+    std::string lines = "0 0\r\n";
+    for (const auto& [x, y] : points) {
+        lines += std::to_string(x) + ' ' + std::to_string(y) + "\r\n";
+    }
+    return lines;
+}
+
 TEST(Parameters, PairListsTokensAndValues)
 {
+    const std::string empty(empty_msg);
+    const std::string B(BREAK);
     const list_case cases[] = {
         {"10,20;", {{10, 20}}, ""},
-        {"10,20PD", {{10, 20}}, ""},
-        {"10,20\r\nPD", {{10, 20}}, ""},  // the CR is part of the token
-        {"10,20,30;PD", {{10, 20}, {30, 0}}, empty_msg},
-        {"10,20,30;\r\nPD", {{10, 20}, {30, 0}}, ""},  // the CR is the y token
-        {"10,20;30,40;PD", {{10, 20}, {30, 40}}, ""},
-        {"10,20;\r\n30,40;PD", {{10, 20}, {30, 40}}, ""},
+        {"10,20PD", {{10, 20}}, "", "10 20\r\n"},
+        {"10,20\r\nPD", {{10, 20}}, "", "10 20\r\n"},  // the CR is part of the token
+        {"10,20,30;PD", {{10, 20}, {30, 0}}, empty_msg, "30 0\r\n"},
+        {"10,20,30;\r\nPD", {{10, 20}, {30, 0}}, "", "30 0\r\n"},  // the CR is the y token
+        {"10,20;30,40;PD", {{10, 20}, {30, 40}}, "", "30 40\r\n"},
+        {"10,20;\r\n30,40;PD", {{10, 20}, {30, 40}}, "", "30 40\r\n"},
         {"10,20;;30,40;", {{10, 20}}, ""},
-        {"10\n20\n30\n40\nPD", {{10, 20}, {30, 40}}, ""},
+        {"10\n20\n30\n40\nPD", {{10, 20}, {30, 40}}, "", "30 40\r\n"},
         {"10:20\x03"
          "30\0"
          "40;"s,
@@ -87,22 +111,67 @@ TEST(Parameters, PairListsTokensAndValues)
         {"10,20 ;30,40;", {{10, 20}, {30, 40}}, ""},
         {"10,20 \r\n30,40;", {{10, 20}, {30, 40}}, ""},
         {"10 \t5,7;", {{10, 7}}, ""},  // a tab after spaces is appended: "10\t5"
-        {"10,20 PD", {{10, 20}}, ""},
+        {"10,20 PD", {{10, 20}}, "", "10 20\r\n"},
         // 64 characters fit; the 65th is reported, dropped, and what follows
         // it is the next token.
         {digits(62) + "12,3;", {{12, 3}}, ""},
         {digits(63) + "5" + "9" + "7;", {{5, 7}}, long_msg},
         {"1," + digits(63) + "2" + "34,5;", {{1, 2}, {4, 5}}, long_msg},
+        // 65 digits: the one character too many is the last.
+        {digits(64, '1') + "2,5;PU;", {{29127, 0}, {5, 0}}, long_msg + empty + empty, B},
+        // A tab enters a token, so the space behind it ends the token where
+        // a digit follows: the y token is a tab, worth 0, and 20 the next x.
+        {"10,\t 20;PU;", {{10, 0}, {20, 0}}, empty_msg, B},
+        // A letter behind spaces ends the token and begins the next instruction.
+        {"1,2 PU3,4;PD;", {{1, 2}}, "", B + "3 4\r\n"},
         // End of input inside a token: the open pair is never used.
         {"10,20", {}, ""},
         {"10,20;30", {{10, 20}}, ""},
         {"10,20 ", {}, ""},
     };
+    // In a drawing, a PD's list is read in place: from its start, and behind
+    // a run of pairs, as long lists are read; with and without blanks behind
+    // it for the widest look ahead (blanks at the end of the input end no
+    // token).
+    const std::string lead = repeat("1,2,", 4);
+    const pairs lead_pairs(4, {1, 2});
     for (const auto& c : cases) {
-        for (bool counting : {true, false}) {
-            const auto [read, messages] = read_pair_list(c.input, counting);
-            EXPECT_EQ(read, c.expected) << '"' << c.input << "\" counting " << counting;
-            EXPECT_EQ(messages, c.messages) << '"' << c.input << "\" counting " << counting;
+        SCOPED_TRACE(::testing::PrintToString(c.input));
+        expect_pair_list(c.input, c.expected, c.messages);
+        for (bool behind_pairs : {false, true}) {
+            pairs drawn = behind_pairs ? lead_pairs : pairs{};
+            drawn.insert(drawn.end(), c.expected.begin(), c.expected.end());
+            for (const std::size_t blanks : {std::size_t{0}, std::size_t{64}}) {
+                const std::string drawing = std::string(in_place) + "PD" +
+                                            (behind_pairs ? lead : "") + c.input +
+                                            std::string(blanks, ' ');
+                EXPECT_EQ(conversion_problem(drawing, vertex_lines(drawn) + c.after, c.messages),
+                          "")
+                    << ::testing::PrintToString(drawing);
+            }
+        }
+    }
+}
+
+// The end of the input cuts a list anywhere: a pair whose token is still
+// open there is never used. Blanks behind the cut change nothing, since a
+// space neither ends a token nor enters one.
+TEST(Parameters, APairOpenAtTheEndOfInputIsNeverUsed)
+{
+    const struct {
+        std::string input;
+        pairs drawn;
+    } cases[] = {
+        {"1,2,1,2" + std::string(60, ' '), {{1, 2}}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t blanks = 0; blanks <= 70; ++blanks) {
+            const std::string input = c.input + std::string(blanks, ' ');
+            SCOPED_TRACE(::testing::PrintToString(input));
+            expect_pair_list(input, c.drawn, "");
+            EXPECT_EQ(
+                conversion_problem(std::string(in_place) + "PD" + input, vertex_lines(c.drawn)),
+                "");
         }
     }
 }
