@@ -99,6 +99,35 @@ TEST(Parameters, PairListsTokensAndValues)
         {"1\t,\t2;", {{1, 2}}, ""},
         {"-\t5,5-5;", {{0, 5}}, ""},
         {"10,+5;", {{10, 5}}, ""},
+        // A sign counts only as the first character after leading tabs, and
+        // a space behind it ends the token where a digit follows.
+        {"10,\t-5;", {{10, -5}}, ""},
+        {"--5,5-;", {{0, 5}}, ""},
+        {"- 5,6,7;", {{0, 5}, {6, 7}}, ""},
+        // A carriage return enters a token wherever it stands, and the
+        // number ends before it.
+        {"1\r2,3;", {{1, 3}}, ""},
+        {"10,20\r5,6,7;", {{10, 20}, {6, 7}}, ""},
+        // So do bytes from 0x80, which are no digits.
+        {"1\xb2,3;", {{1, 3}}, ""},
+        // Spaces alone make no token.
+        {"10,  ;20,30;", {{10, 0}, {20, 30}}, empty_msg},
+        // An x token ended by a letter leaves an empty y token.
+        {"10PD", {{10, 0}}, empty_msg, "10 0\r\n"},
+        // A terminator that ends a token is consumed with it; a second one
+        // ends the list. A line feed, passed over where the list may go on,
+        // is never the second.
+        {"10,20;:30,40;", {{10, 20}}, ""},
+        {"10,20:\x03-30,40;", {{10, 20}}, ""},
+        {"10,20\n\n30,40;", {{10, 20}, {30, 40}}, ""},
+        // Where the next pair would begin, what cannot begin a parameter
+        // ends the list; blanks and line ends there are passed over.
+        {"10,20,+30,40;", {{10, 20}}, ""},
+        {"10,20,.5,6;", {{10, 20}}, ""},
+        {"10,20,,30,40;", {{10, 20}}, ""},
+        {"10,20,\xb3,40;", {{10, 20}}, ""},
+        {"10,20,PD", {{10, 20}}, "", "10 20\r\n"},
+        {"10,20, \t\r\n\0 30,40;"s, {{10, 20}, {30, 40}}, ""},
         // A space separates values; around a comma it changes nothing.
         {"10 20;", {{10, 20}}, ""},
         {"10, 20;", {{10, 20}}, ""},
@@ -117,6 +146,12 @@ TEST(Parameters, PairListsTokensAndValues)
         {digits(62) + "12,3;", {{12, 3}}, ""},
         {digits(63) + "5" + "9" + "7;", {{5, 7}}, long_msg},
         {"1," + digits(63) + "2" + "34,5;", {{1, 2}, {4, 5}}, long_msg},
+        // Every character of a token counts, not its digits alone; one that
+        // is not appended (a letter, a space) is never the 65th.
+        {"5." + digits(62) + ",7;", {{5, 7}}, ""},
+        {"5." + digits(63) + ",7,8;", {{5, 0}, {7, 8}}, long_msg + empty},
+        {"1," + digits(63) + "7PD", {{1, 7}}, "", "1 7\r\n"},
+        {digits(63) + "7 8;", {{7, 8}}, ""},
         // 65 digits: the one character too many is the last.
         {digits(64, '1') + "2,5;PU;", {{29127, 0}, {5, 0}}, long_msg + empty + empty, B},
         // A tab enters a token, so the space behind it ends the token where
@@ -162,6 +197,27 @@ TEST(Parameters, APairOpenAtTheEndOfInputIsNeverUsed)
         std::string input;
         pairs drawn;
     } cases[] = {
+        {"", {}},
+        {"1", {}},
+        {"10", {}},
+        {"10,", {}},
+        {"10,2", {}},
+        {"10,20", {}},
+        {"10,20,", {{10, 20}}},
+        {"10,20,-", {{10, 20}}},
+        {"10,20,-3", {{10, 20}}},
+        {"10,20,-30", {{10, 20}}},
+        {"10,20,-30,", {{10, 20}}},
+        {"10,20,-30,4", {{10, 20}}},
+        {"10,20,-30,40", {{10, 20}}},
+        {"10,20,-30,40;", {{10, 20}, {-30, 40}}},
+        // A carriage return or a tab enters the last token; a line feed, a
+        // NUL or a letter ends it.
+        {"10,20\r", {}},
+        {"10,20\t", {}},
+        {"10,20\n", {{10, 20}}},
+        {"10,20\0"s, {{10, 20}}},
+        {"10,20P", {{10, 20}}},
         {"1,2,1,2" + std::string(60, ' '), {{1, 2}}},
     };
     for (const auto& c : cases) {
