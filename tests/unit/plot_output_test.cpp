@@ -19,10 +19,13 @@ struct drawing_case {
     std::string output;
 };
 
+// Each drawing is read both ways: as it stands, with requests counted up to
+// its first plot instruction, and in place.
 void expect_outputs(const drawing_case* begin, const drawing_case* end)
 {
     for (const drawing_case* c = begin; c != end; ++c) {
-        EXPECT_EQ(convert_text(c->input).output, c->output) << '"' << c->input << '"';
+        EXPECT_EQ(counted_and_in_place_problem(c->input, c->output), "")
+            << ::testing::PrintToString(c->input);
     }
 }
 
@@ -122,6 +125,13 @@ TEST(Labels, LabelTextIsNeverReadAsInstructions)
         {"PA;LB" + std::string(256, 'x') + ";PD1,1;PD2,2;", "0 0\r\n1 1\r\n1 1\r\n2 2\r\n"},
         {"PA;LB" + std::string(300, 'x') + ";PD;", "0 0\r\n"},
         {"PA;LB" + std::string(300, 'x') + "PD;PD;", "0 0\r\n"},
+        // The 256th character is taken raw, even a ';': the skip behind it
+        // runs to the ';' after 1,1.
+        {"PA;LB" + std::string(255, 'x') + ";PD1,1;PD2,2;", "0 0\r\n2 2\r\n"},
+        // The skip passes over a line feed and ends at ':'.
+        {"PA;LB" + std::string(256, 'x') + "\nPD1,1:PD2,2;", "0 0\r\n2 2\r\n"},
+        // DT is skipped: labels still end with ETX.
+        {"DT*;LBabc*PD1,1;\x03PD2,2;", "0 0\r\n2 2\r\n"},
     };
     expect_outputs(std::begin(cases), std::end(cases));
 }
