@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "conversion_state.h"
 #include "plot_output.h"
@@ -148,10 +149,14 @@ TEST(Labels, SelectPenRecordsTheLastValue)
         {"SP-2;", -2, ""}, {"SP70000;", 4464, ""}, {"SP+4;", 0, ""},
     };
     for (const auto& c : cases) {
-        const run_result r = convert_text(c.input);
-        EXPECT_EQ(pen.color, c.color) << c.input;
-        EXPECT_EQ(r.messages, c.messages) << c.input;
-        EXPECT_EQ(r.output, "") << c.input;
+        // Read by request, and in place.
+        for (const std::string_view before : {std::string_view(), in_place}) {
+            const std::string input = std::string(before) + c.input;
+            const run_result r = convert_text(input);
+            EXPECT_EQ(pen.color, c.color) << input;
+            EXPECT_EQ(r.messages, c.messages) << input;
+            EXPECT_EQ(r.output, "") << input;
+        }
     }
 }
 
