@@ -15,24 +15,21 @@
 namespace polyxy {
 
 // The input side: a block read from the source and the read position in it.
-// Only the reader touches it. Every read goes whole into the page-aligned
-// block; the unread rest of the previous block, when a refill keeps it, goes
-// into the carry room just before it, so that the two run on. A NUL always
-// follows the last byte read, and the block has room behind it for a scan
-// that reads a whole word at a time.
+// Only the reader touches it. The block is page-aligned; behind it there is
+// room for a look at 64 bytes from any byte read, and for reading a word at
+// a time.
 struct input_stream {
     static constexpr std::size_t block_size = stream_block_size;
-    static constexpr std::size_t carry_room = 4096;
-    static constexpr std::size_t scan_room = 16;
+    static constexpr std::size_t scan_room = 64;
 
-    alignas(4096) unsigned char buffer[carry_room + block_size + scan_room];
+    alignas(4096) unsigned char buffer[block_size + scan_room];
     byte_source* source;
     const unsigned char* next;
     const unsigned char* end;
     bool exhausted;    // the source has said end of input, or failed
     bool read_failed;  // ... and it failed
 
-    unsigned char* block() { return buffer + carry_room; }
+    unsigned char* block() { return buffer; }
 };
 
 // The output side: lines are gathered in a block and handed to the sink

@@ -1,6 +1,8 @@
 // Reading HPGL: every byte of the input is read here. The character source,
 // mnemonic recognition and skipping, numeric parameter lists, label text.
-// Parameter pairs reach the pen through read_pair_list() in hpgl_in_place.h.
+// These read in whichever way the reader is in (see hpgl_sources.h); the
+// instruction loop reads through the grammar itself (hpgl_grammar.h), and
+// parameter pairs reach the pen through read_pair_list() there.
 #pragma once
 
 #include <cstdint>

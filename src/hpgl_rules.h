@@ -1,8 +1,9 @@
-// The reading rules of HPGL, each defined once: which bytes are blanks,
-// terminators, letters and digits; how a byte acts inside a parameter token;
-// what starts a parameter; what a mnemonic is worth; and how decimal digits
-// become a 16-bit value. Every reading path, by request or in place, asks
-// these. Internal to the reader.
+// The reading rules of HPGL that hold for single bytes, each defined once:
+// which bytes are blanks, terminators, letters and digits; how a byte acts
+// inside a parameter token; what starts a parameter; what a mnemonic is
+// worth; the classes a block is sorted into; and the number a token's text
+// begins with. The grammar (hpgl_grammar.h) and both sources ask these.
+// Internal to the reader.
 #pragma once
 
 #include <array>
@@ -70,49 +71,6 @@ constexpr char fold_to_upper(char c)
     return is_digit(c) || c == '-';
 }
 
-// How a byte stands where a parameter list may go on: one table lookup for
-// what is_blank(), starts_parameter() and is_terminator() say of it, in the
-// order a list asks them.
-enum list_class : std::uint8_t {
-    LIST_PARAMETER = 0,   // starts a parameter
-    LIST_BLANK = 1,       // passed over
-    LIST_NUL = 2,         // passed over, and what follows the last byte read
-    LIST_ENDS = 3,        // ends the list and stays for the next mnemonic search
-    LIST_TERMINATOR = 4,  // ends the list and is consumed
-};
-
-// Whether a list ends at a byte of this class, and how many bytes its end
-// takes: one test and one addition.
-[[gnu::always_inline]] constexpr bool ends_list(list_class kind)
-{
-    return kind >= LIST_ENDS;
-}
-
-[[gnu::always_inline]] constexpr unsigned list_end_length(list_class kind)
-{
-    return kind - LIST_ENDS;
-}
-
-constexpr std::array<list_class, 256> make_list_classes()
-{
-    std::array<list_class, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        const char ch = static_cast<char>(c);
-        list_class kind = LIST_ENDS;
-        if (c == 0) {
-            kind = LIST_NUL;
-        } else if (is_blank(static_cast<unsigned char>(c))) {
-            kind = LIST_BLANK;
-        } else if (starts_parameter(ch)) {
-            kind = LIST_PARAMETER;
-        } else if (is_terminator(ch)) {
-            kind = LIST_TERMINATOR;
-        }
-        table[static_cast<std::size_t>(c)] = kind;
-    }
-    return table;
-}
-
 // After spaces inside a token, one of these ends the token and starts the
 // next value, so that "10 20" is two values.
 [[gnu::always_inline]] constexpr bool starts_value_after_space(char c)
@@ -164,55 +122,50 @@ constexpr int mnemonic_code(char first, char second)
     }
 }
 
-// mnemonic_code() of a letter and the byte after it as they stand in the
-// input, indexed by first + 256 * second; -1 where the first is not a letter
-// or the second is a blank, which only the mnemonic search reads.
-constexpr std::array<std::int8_t, 65536> make_mnemonic_codes()
-{
-    // Few steps for the bytes that are not letters: compilers limit how
-    // much a constant expression may take.
-    std::array<std::int8_t, 65536> codes{};
-    codes.fill(-1);
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        for (std::size_t second = 0; second < 256; ++second) {
-            const auto byte = static_cast<char>(second);
-            if (!is_blank(static_cast<unsigned char>(second))) {
-                const auto code =
-                    static_cast<std::int8_t>(mnemonic_code(letter, fold_to_upper(byte)));
-                codes[static_cast<unsigned char>(letter) + 256 * second] = code;
-                codes[static_cast<unsigned char>(letter + 32) + 256 * second] = code;
-            }
-        }
-    }
-    return codes;
-}
-
-// The reader's tables, in one object: the hot loop needs one register to
-// reach them all.
-struct reading_tables {
-    std::array<list_class, 256> list_classes;
-    std::array<token_class, 256> token_classes;
-    std::array<std::int8_t, 65536> mnemonic_codes;
+// The classes that a block of input is sorted into, 64 bytes at a time, for
+// the reader's questions that span many bytes: where a run of blanks ends,
+// where a token's characters end, where the next terminator stands. One bit
+// each; a byte may be in several.
+enum block_class : std::uint8_t {
+    CLASS_BLANK = 1,  // is_blank: passed over in skipping mode
+    CLASS_PART = 2,   // TOKEN_PART: goes into a token
+    CLASS_STOP = 4,   // ends_skipped_instruction
+    CLASS_ETX = 8,    // ends a label
 };
 
-inline constexpr reading_tables tables = {make_list_classes(), make_token_classes(),
-                                          make_mnemonic_codes()};
-
-[[gnu::always_inline]] constexpr list_class list_class_of(unsigned char c)
+constexpr std::array<std::uint8_t, 256> make_block_classes()
 {
-    return tables.list_classes[c];
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        unsigned bits = 0;
+        const auto bit = [](bool in, block_class kind) { return in ? unsigned{kind} : 0U; };
+        bits |= bit(is_blank(byte), CLASS_BLANK);
+        bits |= bit(make_token_classes()[byte] == TOKEN_PART, CLASS_PART);
+        bits |= bit(ends_skipped_instruction(byte), CLASS_STOP);
+        bits |= bit(static_cast<char>(byte) == ETX, CLASS_ETX);
+        table[byte] = static_cast<std::uint8_t>(bits);
+    }
+    return table;
 }
+
+// The reader's two byte tables, in one object: a hot loop needs one register
+// to reach both.
+struct reading_tables {
+    std::array<token_class, 256> token_classes;
+    std::array<std::uint8_t, 256> block_classes;
+};
+
+inline constexpr reading_tables tables = {make_token_classes(), make_block_classes()};
 
 [[gnu::always_inline]] constexpr token_class class_of(unsigned char c)
 {
     return tables.token_classes[c];
 }
 
-// The code of the mnemonic made of the letter at `at` and the byte after it,
-// or -1 (see make_mnemonic_codes).
-[[gnu::always_inline]] inline int mnemonic_at(const unsigned char* at)
+[[gnu::always_inline]] constexpr bool in_class(unsigned char c, block_class kind)
 {
-    return tables.mnemonic_codes[at[0] | (std::size_t{at[1]} << 8)];
+    return (tables.block_classes[c] & kind) != 0;
 }
 
 // Decimal digits, eight at a time.
@@ -270,22 +223,49 @@ inline constexpr reading_tables tables = {make_list_classes(), make_token_classe
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
 }
 
-// Adds the digit run at `at` to `magnitude` (times ten for each digit) and
-// returns where the run ends. Reads 8 bytes at a time, as far as 7 bytes past
-// the run: the caller's text must have that room behind it.
-inline const unsigned char* add_digit_run(const unsigned char* at, std::uint32_t& magnitude)
-{
-    static constexpr std::uint32_t powers_of_ten[9] = {1,      10,      100,      1000,     10000,
-                                                       100000, 1000000, 10000000, 100000000};
-    for (;;) {
-        const std::uint64_t values = digit_values(text_word(at));
-        const unsigned length = digit_run_length(values);
-        magnitude = magnitude * powers_of_ten[length] + digits_value(values, length);
-        at += length;
-        if (length < 8) {
-            return at;
+// The number a token's text begins with: blanks and tabs passed over, an
+// optional sign, then decimal digits up to the first other character; no
+// digits give 0. The text is fed in the pieces it is read in, each of which
+// must have 7 bytes of room behind it for reads of a word at a time.
+class token_number {
+public:
+    [[gnu::always_inline]] void append(const unsigned char* text, std::size_t length)
+    {
+        const unsigned char* const end = text + length;
+        if (phase_ == phase::leading) {
+            // Most tokens start with their digits.
+            if (!is_digit(static_cast<char>(*text))) [[unlikely]] {
+                while (text != end && (*text == ' ' || *text == '\t')) {
+                    ++text;
+                }
+                if (text == end) {
+                    return;
+                }
+                negative_ = *text == '-';
+                text += (*text == '-' || *text == '+') ? 1 : 0;
+            }
+            phase_ = phase::digits;
+        }
+        if (phase_ == phase::digits) {
+            while (text != end && is_digit(static_cast<char>(*text))) {
+                magnitude_ = magnitude_ * 10 + static_cast<std::uint32_t>(*text++ - '0');
+            }
+            if (text != end) {
+                phase_ = phase::done;  // later pieces cannot go on with digits
+            }
         }
     }
-}
+
+    [[gnu::always_inline]] std::int16_t value() const
+    {
+        return wrap_to_16_bits(magnitude_, negative_);
+    }
+
+private:
+    enum class phase : std::uint8_t { leading, digits, done };
+    phase phase_ = phase::leading;
+    bool negative_ = false;
+    std::uint32_t magnitude_ = 0;
+};
 
 }  // namespace polyxy

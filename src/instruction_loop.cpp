@@ -1,8 +1,8 @@
 #include "instruction_loop.h"
 
 #include "conversion_state.h"
-#include "hpgl_in_place.h"
-#include "hpgl_input.h"
+#include "hpgl_grammar.h"
+#include "hpgl_sources.h"
 #include "plot_output.h"
 
 namespace polyxy {
@@ -12,7 +12,8 @@ namespace {
 // Reads a pen instruction's pairs into the pen, with one loop for each way
 // of moving and drawing, so that neither is tested pair by pair. Returns
 // whether the list had a pair.
-[[gnu::always_inline]] inline bool trace_pairs(input_cursor& in, pen_lane& lane, pair_mode mode)
+template <class Source>
+[[gnu::always_inline]] inline bool trace_pairs(Source& in, pen_lane& lane, pair_mode mode)
 {
     if (mode.relative) {
         if (mode.draws) {
@@ -30,38 +31,32 @@ namespace {
     return read_pair_list(in, sink);
 }
 
-// The handlers of the pen instructions, each entered just after its mnemonic
-// and returning once its parameter list has ended. The read position and the
-// pen go through them in registers, as the instruction loop holds them.
-
-[[gnu::always_inline]] inline void PA_comm(input_cursor& in, pen_lane& lane)
-{
-    trace_pairs(in, lane, start_PA(lane));
-}
-
-[[gnu::always_inline]] inline void PR_comm(input_cursor& in, pen_lane& lane)
-{
-    trace_pairs(in, lane, start_PR(lane));
-}
-
-[[gnu::always_inline]] inline void PU_comm(input_cursor& in, pen_lane& lane)
-{
-    trace_pairs(in, lane, start_PU(lane));
-}
-
-[[gnu::always_inline]] inline void PD_comm(input_cursor& in, pen_lane& lane)
-{
-    finish_PD(lane, trace_pairs(in, lane, start_PD(lane)));
-}
-
 // SP: each parameter is one value, and a terminator after a value does not
 // end the list.
-void set_color()
+template <class Source> [[gnu::always_inline]] inline void set_color(Source& in, pen_lane& lane)
 {
-    select_pen(0);
-    while (peek_at_arg_list()) {
-        pick_out_val(xstring, xval);
-        select_pen(xval);
+    select_pen(lane, 0);
+    while (peek_at_arg_list(in)) {
+        std::int16_t number = 0;
+        pick_out_val(in, number);
+        select_pen(lane, number);
+    }
+}
+
+// Runs the handler of the instruction whose mnemonic has just been read,
+// which returns once its parameters have ended. The pen goes through the
+// handlers in registers, as the instruction loop holds it.
+template <class Source>
+[[gnu::always_inline]] inline void run_instruction(Source& in, pen_lane& lane, int code)
+{
+    switch (code) {
+    case CODE_PA: trace_pairs(in, lane, start_PA(lane)); break;
+    case CODE_PR: trace_pairs(in, lane, start_PR(lane)); break;
+    case CODE_PU: trace_pairs(in, lane, start_PU(lane)); break;
+    case CODE_PD: finish_PD(lane, trace_pairs(in, lane, start_PD(lane))); break;
+    case CODE_LB: rip_off_label(in); break;
+    case CODE_SP: set_color(in, lane); break;
+    default: get_chars_until_new_inst(in); break;
     }
 }
 
@@ -71,40 +66,25 @@ int convert(byte_source& input, byte_sink& output, const char* input_name)
 {
     reset_conversion_state(input, output, input_name);
     try {
-        input_cursor in{};
         pen_lane lane{};
-        in.load();
         lane.load();
-        // Nothing here ends the loop: the character source ends the run.
+        // Nothing here ends the loop: the source ends the run. Until the
+        // first plot instruction every byte is a request; that instruction
+        // counts itself before its parameters, which are read from the
+        // block, as everything after it is.
+        request_source<pen_lane> requests(lane);
+        while (counting_requests()) {
+            const int code = get_hpgl_command(requests);
+            if (code == CODE_PA || code == CODE_PR || code == CODE_PD) {
+                block_source<pen_lane> in(lane);
+                run_instruction(in, lane, code);
+            } else {
+                run_instruction(requests, lane, code);
+            }
+        }
+        block_source<pen_lane> in(lane);
         for (;;) {
-            int code = take_instruction_code(in);
-            if (code < 0) {
-                in.store();
-                lane.store();
-                code = get_hpgl_command();
-                in.load();
-                lane.load();
-            }
-            switch (code) {
-            case CODE_PA: PA_comm(in, lane); break;
-            case CODE_PR: PR_comm(in, lane); break;
-            case CODE_PU: PU_comm(in, lane); break;
-            case CODE_PD: PD_comm(in, lane); break;
-            default:
-                // The other handlers work on the conversion state itself.
-                in.store();
-                lane.store();
-                if (code == CODE_LB) {
-                    rip_off_label();
-                } else if (code == CODE_SP) {
-                    set_color();
-                } else {
-                    get_chars_until_new_inst();
-                }
-                in.load();
-                lane.load();
-                break;
-            }
+            run_instruction(in, lane, get_hpgl_command(in));
         }
     } catch (const run_end& end) {
         return end.status;

@@ -33,9 +33,4 @@ constinit const std::array<vertex_number, 65536> vertex_numbers = []() noexcept 
     return std::bit_cast<std::array<vertex_number, 65536>>(digits);
 }();
 
-void select_pen(std::int16_t number)
-{
-    pen.color = number;
-}
-
 }  // namespace polyxy

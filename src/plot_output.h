@@ -19,9 +19,6 @@ struct pair_mode {
     bool draws;
 };
 
-// Records the pen that SP selected.
-void select_pen(std::int16_t number);
-
 // The vertex writer.
 
 // A 16-bit value's text as the first number of a vertex line ends, with the
@@ -148,6 +145,12 @@ public:
 private:
     pen_lane& lane_;
 };
+
+// Records the pen that SP selected.
+[[gnu::always_inline]] inline void select_pen(pen_lane& lane, std::int16_t number)
+{
+    lane.record.color = number;
+}
 
 // What each pen instruction does before its parameters; each returns how its
 // pairs act.

@@ -1,16 +1,16 @@
-// The reading rules that exist in a second form for speed agree with their
-// plain form on every input: byte classes, mnemonic codes, where a skipped
-// instruction ends, digit runs and their values.
+// The reading rules of single bytes, on every byte: the token classes, the
+// classes that blocks are sorted into, in every form this build has, and
+// the number a token's text begins with, however it is cut into pieces.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "hpgl_input.h"
+#include "byte_classes.h"
 #include "hpgl_rules.h"
-#include "hpgl_simd.h"
 
 namespace polyxy::testing {
 namespace {
@@ -33,132 +33,163 @@ TEST(ReadingRules, TokenClassesFollowTheCharacterClassesOnEveryByte)
     }
 }
 
-TEST(ReadingRules, ListClassesFollowTheListRulesOnEveryByte)
+TEST(ReadingRules, BlockClassesFollowTheByteRulesOnEveryByte)
 {
     for (int b = 0; b < 256; ++b) {
-        const auto c = static_cast<char>(b);
-        list_class expected = LIST_ENDS;
-        if (b == 0) {
-            expected = LIST_NUL;
-        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            expected = LIST_BLANK;  // a line feed is a blank before it is a terminator
-        } else if ((c >= '0' && c <= '9') || c == '-') {
-            expected = LIST_PARAMETER;
-        } else if (c == ';' || c == ':' || c == ETX) {
-            expected = LIST_TERMINATOR;
+        const auto c = static_cast<unsigned char>(b);
+        const bool blank = b == 0 || b == ' ' || b == '\t' || b == '\n' || b == '\r';
+        const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        const bool part = !(b == 0 || b == ',' || b == ';' || b == '\n' || b == ':' || b == ETX ||
+                            b == ' ' || letter);
+        EXPECT_EQ(in_class(c, CLASS_BLANK), blank) << "byte " << b;
+        EXPECT_EQ(in_class(c, CLASS_PART), part) << "byte " << b;
+        // A line feed ends a token, but is a blank where an instruction is skipped.
+        EXPECT_EQ(in_class(c, CLASS_STOP), b == ';' || b == ':' || b == ETX) << "byte " << b;
+        EXPECT_EQ(in_class(c, CLASS_ETX), b == ETX) << "byte " << b;
+    }
+}
+
+// Bit `at` of each mask says what the table says of `byte`.
+std::string disagreement(const class_masks& masks, unsigned at, unsigned char byte)
+{
+    const auto bit = [at](std::uint64_t mask) { return ((mask >> at) & 1U) != 0; };
+    std::string problem;
+    if (bit(masks.blank) != in_class(byte, CLASS_BLANK))
+        problem += " blank";
+    if (bit(masks.part) != in_class(byte, CLASS_PART))
+        problem += " part";
+    if (bit(masks.stop) != in_class(byte, CLASS_STOP))
+        problem += " stop";
+    if (bit(masks.etx) != in_class(byte, CLASS_ETX))
+        problem += " etx";
+    return problem;
+}
+
+// Every byte at every place of a window, among bytes of each other class,
+// so that no form can get a place right by its neighbours.
+TEST(ReadingRules, EveryFormSortsEveryByteAtEveryPlaceAsTheTableDoes)
+{
+    const unsigned char neighbours[] = {'5', ' ', ';', 'x', ETX, 0x80};
+    int forms_run = 0;
+    for (const classifier_form& form : classifier_forms()) {
+        if (!form.runs_here()) {
+            continue;
         }
-        EXPECT_EQ(list_class_of(static_cast<unsigned char>(b)), expected) << "byte " << b;
-    }
-}
-
-TEST(ReadingRules, TheMnemonicTableIsTheMnemonicCodeOfEveryTwoBytes)
-{
-    for (int first = 0; first < 256; ++first) {
-        for (int second = 0; second < 256; ++second) {
-            const unsigned char text[2] = {static_cast<unsigned char>(first),
-                                           static_cast<unsigned char>(second)};
-            const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-            const int expected = !letter || is_blank(text[1])
-                                     ? -1
-                                     : hash(std::string{fold_to_upper(static_cast<char>(first)),
-                                                        fold_to_upper(static_cast<char>(second))}
-                                                .c_str());
-            ASSERT_EQ(mnemonic_at(text), expected) << "bytes " << first << " and " << second;
+        ++forms_run;
+        for (const unsigned char neighbour : neighbours) {
+            unsigned char window[64];
+            std::memset(window, neighbour, sizeof window);
+            const class_masks around = form.classify(window);
+            for (unsigned at = 0; at < 64; ++at) {
+                ASSERT_EQ(disagreement(around, at, neighbour), "")
+                    << form.name << ": byte " << int{neighbour} << " at " << at;
+            }
+            for (int b = 0; b < 256; ++b) {
+                for (unsigned at = 0; at < 64; ++at) {
+                    window[at] = static_cast<unsigned char>(b);
+                    const class_masks masks = form.classify(window);
+                    window[at] = neighbour;
+                    ASSERT_EQ(disagreement(masks, at, static_cast<unsigned char>(b)), "")
+                        << form.name << ": byte " << b << " at " << at << " among "
+                        << int{neighbour};
+                    const unsigned other = (at + 1) % 64;
+                    ASSERT_EQ(disagreement(masks, other, neighbour), "")
+                        << form.name << ": byte " << int{neighbour} << " at " << other << " beside "
+                        << b << " at " << at;
+                }
+            }
         }
     }
+    EXPECT_GE(forms_run, 1);
 }
 
-// The 8 bytes of `text`, NUL-padded, as the word readers see them.
-std::uint64_t word_of(const std::string& text)
+TEST(ReadingRules, TheWidestFormThatRunsHereIsChosenAndAnyCanBeForced)
 {
-    unsigned char bytes[8] = {};
-    for (std::size_t i = 0; i < text.size() && i < sizeof bytes; ++i) {
-        bytes[i] = static_cast<unsigned char>(text[i]);
+    std::string widest;
+    for (const classifier_form& form : classifier_forms()) {
+        if (form.runs_here()) {
+            widest = form.name;
+        }
     }
-    return text_word(bytes);
-}
-
-TEST(ReadingRules, DigitRunsAreFoundAlikeByWordsAndVectorsOnEveryByte)
-{
-    for (int b = 0; b < 256; ++b) {
-        const bool digit = is_digit(static_cast<char>(b));
-        // A digit, then the byte: the run is one digit longer where it is one.
-        const std::string text = {'7', static_cast<char>(b), 'x'};
-        EXPECT_EQ(digit_run_length(digit_values(word_of(text))), digit ? 2U : 1U) << "byte " << b;
-#if POLYXY_SIMD
-        unsigned char window[16];
-        std::memset(window, b, sizeof window);
-        const window_classes classes = classify_window<1>(window);
-        EXPECT_EQ(classes.digits, digit ? 0xFFFFU : 0U) << "byte " << b;
-        EXPECT_EQ(classes.minus, b == '-' ? 0xFFFFU : 0U) << "byte " << b;
-#endif
+    EXPECT_EQ(classifier_forms().front().name, "plain");
+    const std::string before(classifier_in_use());
+    ASSERT_TRUE(use_classifier(widest));
+    EXPECT_EQ(classifier_in_use(), widest);
+    for (const classifier_form& form : classifier_forms()) {
+        EXPECT_EQ(use_classifier(form.name), form.runs_here()) << form.name;
     }
+    EXPECT_FALSE(use_classifier("neon"));
+    ASSERT_TRUE(use_classifier(before));
 }
 
-// What the token reader makes of a run of digits: its value wrapped to 16 bits.
-std::int16_t plain_value(const std::string& digits, bool negative)
+// The number of a token's text as written: blanks and tabs, a sign, digits.
+std::int16_t plain_number(const std::string& text)
 {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    const bool negative = text[at] == '-';
+    at += (text[at] == '-' || text[at] == '+') ? 1U : 0U;
     std::uint32_t magnitude = 0;
-    for (const char d : digits) {
-        magnitude = magnitude * 10U + static_cast<std::uint32_t>(d - '0');
+    for (; at < text.size() && is_digit(text[at]); ++at) {
+        magnitude = magnitude * 10U + static_cast<std::uint32_t>(text[at] - '0');
     }
     return static_cast<std::int16_t>(
         static_cast<std::uint16_t>(negative ? 0U - magnitude : magnitude));
 }
 
-TEST(ReadingRules, SkippedInstructionsEndAtTheSameBytesByVectorOnEveryByte)
+// Each text fed whole and in every cut into two pieces and into single
+// bytes, each piece with bytes behind it that would go on with the number.
+TEST(ReadingRules, ATokensNumberIsTheSameHoweverItsTextIsCut)
 {
-    for (int b = 0; b < 256; ++b) {
-        const bool ends = ends_skipped_instruction(static_cast<unsigned char>(b));
-        EXPECT_EQ(ends, b == ';' || b == ':' || b == ETX) << "byte " << b;
-#if POLYXY_SIMD
-        // The byte at each place of three looks of 16 bytes, the last one
-        // past the end, where it must not count.
-        for (std::size_t at = 0; at < 48; ++at) {
-            unsigned char text[64];
-            std::memset(text, 'x', sizeof text);
-            text[at] = static_cast<unsigned char>(b);
-            const unsigned char* const end = text + 40;
-            const unsigned char* const expected = ends && at < 40 ? text + at : end;
-            EXPECT_EQ(skipped_instruction_end(text, end), expected) << "byte " << b << " at " << at;
-        }
-#endif
-    }
-}
-
-TEST(ReadingRules, DigitsBecomeTheSameValueByWordAndSideBySide)
-{
-    const char* const runs[] = {"0",      "7",       "10",       "999",      "4096",
-                                "32767",  "32768",   "65535",    "65536",    "99999",
-                                "100000", "1234567", "9999999",  "0000001",  "12345678",
-                                "40000",  "25536",   "00032768", "99999999", "05"};
-    for (const std::string run : runs) {
-        const auto length = static_cast<unsigned>(run.size());
-        for (const bool negative : {false, true}) {
-            const std::int16_t expected = plain_value(run, negative);
-            const std::uint64_t values = digit_values(word_of(run));
-            EXPECT_EQ(wrap_to_16_bits(digits_value(values, length), negative), expected)
-                << (negative ? "-" : "") << run;
-#if POLYXY_SIMD
-            if (length <= 7) {
-                // Each number as the 8 bytes that end with it: what stands
-                // before it, digits among it, must not count.
-                const auto ending_with = [](const std::string& digits) {
-                    return word_of(("98765432" + digits).substr(digits.size()));
-                };
-                std::int16_t x = 0;
-                std::int16_t y = 0;
-                two_plain_numbers(ending_with(run), length, negative ? 1U : 0U, ending_with("42"),
-                                  2, 1, x, y);
-                EXPECT_EQ(x, expected) << (negative ? "-" : "") << run;
-                EXPECT_EQ(y, -42) << run;
-                two_plain_numbers(ending_with("42"), 2, 0, ending_with(run), length,
-                                  negative ? 1U : 0U, x, y);
-                EXPECT_EQ(x, 42) << run;
-                EXPECT_EQ(y, expected) << (negative ? "-" : "") << run;
+    const std::string texts[] = {
+        "0",
+        "7",
+        "-0",
+        "-",
+        "+5",
+        "12.7",
+        "-3.9",
+        "32767",
+        "32768",
+        "65535",
+        "65536",
+        "40000",
+        "-40000",
+        "1234567",
+        "12345678",
+        "123456789",
+        "\t\t-12",
+        "\t+\t5",
+        "5-5",
+        "--5",
+        "1\r",
+        "0000000000000000012",
+        "x5",
+        "99999999999999999999",
+        "-1234567890123456789012345678901234567890",
+    };
+    for (const std::string& text : texts) {
+        const std::int16_t expected = plain_number(text);
+        const auto fed = [&](const std::vector<std::size_t>& cuts) {
+            token_number number;
+            std::size_t from = 0;
+            for (const std::size_t to : cuts) {
+                // Behind the piece, digits that are not the text's.
+                std::string piece = text.substr(from, to - from) + "99999999";
+                number.append(reinterpret_cast<const unsigned char*>(piece.data()), to - from);
+                from = to;
             }
-#endif
+            return number.value();
+        };
+        EXPECT_EQ(fed({text.size()}), expected) << text;
+        std::vector<std::size_t> bytes;
+        for (std::size_t cut = 1; cut <= text.size(); ++cut) {
+            bytes.push_back(cut);
+            EXPECT_EQ(fed({cut, text.size()}), expected) << text << " cut at " << cut;
         }
+        EXPECT_EQ(fed(bytes), expected) << text << " a byte at a time";
     }
 }
 

@@ -1,0 +1,150 @@
+// The grammar of HPGL as this reader takes it, each rule written once and
+// read through a source (hpgl_sources.h): by request while requests are
+// counted, straight out of the block after that. A rule asks its source for
+// a byte, gives one back, or asks where a run of a class ends; it never
+// knows where the bytes come from, nor where they end. Internal to the
+// reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "conversion_state.h"
+#include "hpgl_rules.h"
+#include "hpgl_sources.h"
+
+namespace polyxy {
+
+// A label with no ETX among this many characters is skipped to its terminator.
+inline constexpr std::size_t longest_label = 256;
+
+// The next mnemonic's instruction code. Whatever is not a letter is dropped
+// on the way; the second character need not be a letter, and blanks before
+// it are passed over. An ETB stands for a mnemonic of code 0, and takes its
+// second character all the same.
+template <class Source> [[gnu::always_inline]] inline int get_hpgl_command(Source& in)
+{
+    unsigned first = in.get(skipping_mode);
+    while (!is_letter(static_cast<char>(first)) && first != static_cast<unsigned char>(ETB)) {
+        first = in.get(skipping_mode);
+    }
+    const char second = fold_to_upper(static_cast<char>(in.get(skipping_mode)));
+    if (first == static_cast<unsigned char>(ETB)) {
+        return CODE_OTHER;
+    }
+    return mnemonic_code(fold_to_upper(static_cast<char>(first)), second);
+}
+
+// The rest of an instruction without a handler, up to and including its
+// terminator; a line feed is a blank here, and passed over.
+template <class Source> [[gnu::always_inline]] inline void get_chars_until_new_inst(Source& in)
+{
+    in.template take_until<CLASS_STOP>(skipping_mode, unlimited);
+}
+
+// Whether a parameter follows: a digit or '-', which stays unread. A
+// terminator met instead is consumed; anything else stays for the next
+// mnemonic search.
+template <class Source> [[gnu::always_inline]] inline bool peek_at_arg_list(Source& in)
+{
+    const unsigned c = in.get(skipping_mode);
+    if (is_terminator(static_cast<char>(c))) {
+        return false;
+    }
+    in.unget();
+    return starts_parameter(static_cast<char>(c));
+}
+
+// Reads the next parameter token, giving its characters to `text` in the
+// pieces they are read in, and returns how many there were (at most
+// token_capacity). A token ends at a comma, a terminator or a NUL, which is
+// consumed, or before a letter. Spaces never enter it: before its first
+// character they are passed over; after one, a byte that can start a value
+// ends the token and stays, to start the next value ("10 20"), and anything
+// else goes on as if the spaces were not there. A character past the limit
+// is reported and dropped, and what follows it is read as what comes next.
+template <class Source, class Text>
+[[gnu::always_inline]] inline std::size_t get_value(Source& in, Text& text)
+{
+    std::size_t length = 0;
+    bool after_space = false;
+    for (;;) {
+        const unsigned c = in.get(raw_mode);
+        const token_class kind = class_of(static_cast<unsigned char>(c));
+        if (kind == TOKEN_SPACE) {
+            after_space = true;
+            continue;
+        }
+        if (after_space && length > 0 && starts_value_after_space(static_cast<char>(c))) {
+            in.unget();
+            return length;
+        }
+        after_space = false;
+        if (kind == TOKEN_PART) [[likely]] {
+            if (length == token_capacity) {
+                error("String buffer space exceeded");
+                return length;
+            }
+            length += in.template rest_of_run<CLASS_PART>(token_capacity - length, text);
+            continue;
+        }
+        if (kind == TOKEN_LETTER) {
+            in.unget();
+        }
+        return length;
+    }
+}
+
+// Reads one token and gives its number, wrapped to 16 bits; an empty token
+// is reported and gives 0.
+template <class Source>
+[[gnu::always_inline]] inline void pick_out_val(Source& in, std::int16_t& value)
+{
+    token_number number;
+    if (get_value(in, number) == 0) {
+        error("Can't get numeric argument");
+        value = 0;
+        return;
+    }
+    value = number.value();
+}
+
+// A pair: the y value is read even when the x token was empty or ended by a
+// terminator.
+template <class Source>
+[[gnu::always_inline]] inline void set_point(Source& in, std::int16_t& x, std::int16_t& y)
+{
+    pick_out_val(in, x);
+    pick_out_val(in, y);
+}
+
+// Reads a parameter list pair by pair and hands each pair to `sink`, of a
+// type of the pen's: room() before each pair and pair(x, y) for it.
+// Returns whether the list had a pair.
+template <class Source, class Sink>
+[[gnu::always_inline]] inline bool read_pair_list(Source& in, Sink& sink)
+{
+    bool took = false;
+    while (peek_at_arg_list(in)) {
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        set_point(in, x, y);
+        sink.room();
+        sink.pair(x, y);
+        took = true;
+    }
+    return took;
+}
+
+// Label text: up to its ETX, taken in raw mode; a label with no ETX among
+// its first characters is passed over to the next terminator instead.
+template <class Source> [[gnu::always_inline]] inline void rip_off_label(Source& in)
+{
+    if (in.template take_until<CLASS_ETX>(raw_mode, longest_label) !=
+        static_cast<unsigned char>(ETX)) {
+        get_chars_until_new_inst(in);
+    }
+}
+
+}  // namespace polyxy

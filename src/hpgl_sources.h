@@ -1,0 +1,231 @@
+// The two sources the grammar (hpgl_grammar.h) reads through. Both give the
+// same bytes and answer the same questions; they differ in what a byte
+// costs:
+//   request_source: every byte is a request of get_char, counted while the
+//     not-HPGL verdict is open;
+//   block_source: straight out of the input block, runs found from the
+//     masks of 64 bytes at a time (byte_classes.h), nothing counted.
+// The end of what the block holds is the source's business: a byte asked
+// for there is read in first, and at the end of the input the run ends.
+// Each source takes a `Keeper`, whatever state its caller holds outside the
+// conversion state (the pen, in registers): store()d before anything that
+// may end the run. Internal to the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "byte_classes.h"
+#include "conversion_state.h"
+#include "hpgl_input.h"
+#include "hpgl_rules.h"
+
+namespace polyxy {
+
+// True until the first plot instruction: until then every byte is a request
+// that counts towards the not-HPGL verdict.
+[[gnu::always_inline]] inline bool counting_requests()
+{
+    return seemsHPGL == 0;
+}
+
+// No limit on the bytes a search may pass over.
+inline constexpr std::size_t unlimited = static_cast<std::size_t>(-1);
+
+// Reads the next block into the input, or ends the run at end of input.
+void refill_input();
+
+// A byte read by get_char goes back; the next request reads it again.
+void push_back_char();
+
+// Whether the byte after the last one read is of `kind`, reading a block
+// first where none is left; false at end of input, which only the next
+// request meets. Counts no request.
+bool next_byte_is(block_class kind);
+
+// A keeper for callers that hold nothing outside the conversion state.
+struct no_keeper {
+    void store() const {}
+};
+
+template <class Keeper> class request_source {
+public:
+    explicit request_source(Keeper& keeper) : keeper_(keeper) {}
+
+    // The next byte, one request; in skipping mode past a run of blanks.
+    unsigned get(int mode)
+    {
+        keeper_.store();
+        return static_cast<unsigned char>(get_char(mode));
+    }
+
+    // The byte just got goes back, to be got again.
+    void unget() { push_back_char(); }
+
+    // Gives `text` the byte just got in raw mode and the bytes of `kind`
+    // after it, `most` in all at the most (at least 1); returns how many.
+    // Each byte after the first is a request; the one that ends the run is
+    // left for the next.
+    template <block_class kind, class Text> std::size_t rest_of_run(std::size_t most, Text& text)
+    {
+        text.append(hpglfile.next - 1, 1);
+        std::size_t taken = 1;
+        while (taken < most && next_byte_is(kind)) {
+            get(raw_mode);
+            text.append(hpglfile.next - 1, 1);
+            ++taken;
+        }
+        return taken;
+    }
+
+    // Gets bytes up to the first of `kind`, or `most` of them (at least 1),
+    // and returns the last got. `kind` holds no blank.
+    template <block_class kind> unsigned take_until(int mode, std::size_t most)
+    {
+        unsigned c = get(mode);
+        for (std::size_t taken = 1; taken < most && !in_class(static_cast<unsigned char>(c), kind);
+             ++taken) {
+            c = get(mode);
+        }
+        return c;
+    }
+
+private:
+    Keeper& keeper_;
+};
+
+template <class Keeper> class block_source {
+public:
+    explicit block_source(Keeper& keeper) : keeper_(keeper) { load(); }
+    ~block_source() { store(); }
+    block_source(const block_source&) = delete;
+    block_source& operator=(const block_source&) = delete;
+
+    [[gnu::always_inline]] unsigned get(int mode)
+    {
+        for (;;) {
+            if (at_ == end_) [[unlikely]] {
+                fill();
+            }
+            const unsigned char c = *at_;
+            if (mode != skipping_mode || !is_blank(c)) [[likely]] {
+                ++at_;
+                return c;
+            }
+            at_ += run<CLASS_BLANK, false>(unlimited);
+        }
+    }
+
+    [[gnu::always_inline]] void unget() { --at_; }
+
+    template <block_class kind, class Text>
+    [[gnu::always_inline]] std::size_t rest_of_run(std::size_t most, Text& text)
+    {
+        const unsigned char* const start = at_ - 1;
+        const std::size_t taken = 1 + run<kind, false>(most - 1);
+        text.append(start, taken);
+        at_ = start + taken;
+        return taken;
+    }
+
+    // Passes over the bytes before the first of `kind` from the masks, each
+    // counted towards `most` as raw mode would; `kind` holds no blank, so
+    // the mode changes nothing here.
+    template <block_class kind>
+    [[gnu::always_inline]] unsigned take_until(int /*mode*/, std::size_t most)
+    {
+        std::size_t taken = 0;
+        for (;;) {
+            const std::size_t passed = run<kind, true>(most - taken - 1);
+            at_ += passed;
+            taken += passed;
+            if (at_ != end_) {
+                return *at_++;
+            }
+            fill();
+        }
+    }
+
+private:
+    void load()
+    {
+        at_ = hpglfile.next;
+        end_ = hpglfile.end;
+        window_ = nullptr;
+    }
+
+    void store() const { hpglfile.next = at_; }
+
+    // The byte at the end of what the block holds is asked for: the next
+    // block is read, or the run ends.
+    [[gnu::noinline]] void fill()
+    {
+        keeper_.store();
+        store();
+        refill_input();
+        load();
+    }
+
+    // Sorts the 64 bytes at `at` into their classes; bytes past the end of
+    // the input read are in none.
+    [[gnu::always_inline]] void classify(const unsigned char* at)
+    {
+        window_ = at;
+        masks_ = classify_window(at);
+        const auto left = static_cast<std::size_t>(end_ - at);
+        valid_ = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        masks_.blank &= valid_;
+        masks_.part &= valid_;
+        masks_.stop &= valid_;
+        masks_.etx &= valid_;
+    }
+
+    template <block_class kind> [[gnu::always_inline]] std::uint64_t mask() const
+    {
+        if constexpr (kind == CLASS_BLANK) {
+            return masks_.blank;
+        } else if constexpr (kind == CLASS_PART) {
+            return masks_.part;
+        } else if constexpr (kind == CLASS_STOP) {
+            return masks_.stop;
+        } else {
+            return masks_.etx;
+        }
+    }
+
+    // How many bytes from the read position on are of `kind` (or, `outside`,
+    // are not), `most` at the most, up to the end of the input read: bytes
+    // past it are in no class, nor outside one, so a run stops there.
+    template <block_class kind, bool outside>
+    [[gnu::always_inline]] std::size_t run(std::size_t most)
+    {
+        std::size_t length = 0;
+        for (;;) {
+            const unsigned char* const at = at_ + length;
+            // Unsigned: a position before the window is far outside it too.
+            auto offset =
+                reinterpret_cast<std::uintptr_t>(at) - reinterpret_cast<std::uintptr_t>(window_);
+            if (offset >= 64) [[unlikely]] {
+                classify(at);
+                offset = 0;
+            }
+            const std::uint64_t members = outside ? ~mask<kind>() & valid_ : mask<kind>();
+            // The bits shifted in from the top end the run at the window's end.
+            const std::uint64_t stops = ~(members >> offset);
+            const auto found = stops == 0 ? 64U : static_cast<unsigned>(__builtin_ctzll(stops));
+            length += found;
+            if (offset + found < 64 || length >= most) [[likely]] {
+                return length < most ? length : most;
+            }
+        }
+    }
+
+    Keeper& keeper_;
+    const unsigned char* at_;
+    const unsigned char* end_;
+    const unsigned char* window_;  // the 64 bytes that masks_ describe
+    class_masks masks_{};
+    std::uint64_t valid_ = 0;  // the bytes of the window that are input
+};
+
+}  // namespace polyxy
