@@ -1,6 +1,9 @@
 // libFuzzer target: converts arbitrary bytes in-process and checks what comes
 // out, beyond the absence of crashes: the output is a well-formed vertex file,
-// and reading the input in pieces gives exactly what reading it whole does.
+// reading the input in pieces gives exactly what reading it whole does, and
+// the byte classifier in use gives what the plain one does. POLYXY_FORM in
+// the environment names the classifier to fuzz (by default the widest that
+// runs here).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_classes.h"
 #include "support.h"
 #include "vertex_file_check.h"
 
@@ -27,6 +31,18 @@ std::size_t byte_from_end(const std::uint8_t* data, std::size_t size, std::size_
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    if (const char* form = std::getenv("POLYXY_FORM"); form != nullptr && *form != '\0') {
+        if (!polyxy::use_classifier(form)) {
+            fail("POLYXY_FORM", std::string(form) + " is not built or does not run here");
+        }
+    }
+    (void)std::fprintf(stderr, "fuzzing the %s form\n",
+                       std::string(polyxy::classifier_in_use()).c_str());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -47,6 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!r.problem.empty()) {
         fail("reading in pieces changed the result", r.problem);
+    }
+    const std::string in_use(polyxy::classifier_in_use());
+    if (in_use != "plain") {
+        polyxy::use_classifier("plain");
+        const polyxy::testing::run_result plain = polyxy::testing::convert_text(input);
+        polyxy::use_classifier(in_use);
+        if (const std::string problem = polyxy::testing::difference(plain, r.whole);
+            !problem.empty()) {
+            fail("the plain classifier reads otherwise", problem);
+        }
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz target with clang, in blocks of 512 bytes, and runs it for
-# SECONDS (default 90). The seeds live in the repository: the test fixtures,
+# SECONDS (default 90), with the byte classifier FORM (plain, sse2, avx2,
+# avx512bw; by default the widest that runs here). The seeds live in the repository: the test fixtures,
 # the stored regressions, the sample and a few drawings made by
 # bench/generate_drawing; the folder of real drawings beside the repository
 # joins them where it exists. Inputs that fail are left in
@@ -8,6 +9,7 @@
 # fault, once it is fixed.
 set -euo pipefail
 seconds=${1:-90}
+form=${2:-}
 cd "$(dirname "$0")/.."
 
 cmake -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,6 +27,6 @@ done
 [ -d ../shared/corpus ] && cp ../shared/corpus/* "$seeds"/
 
 # Inputs of up to 16 blocks, so that each crosses many block ends.
-build-fuzz/fuzz/convert_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+POLYXY_FORM=$form build-fuzz/fuzz/convert_fuzzer -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=8192 -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ \
     build-fuzz/grown "$seeds"

@@ -135,13 +135,14 @@ enum block_class : std::uint8_t {
 
 constexpr std::array<std::uint8_t, 256> make_block_classes()
 {
+    const std::array<token_class, 256> token_classes = make_token_classes();
     std::array<std::uint8_t, 256> table{};
     for (int c = 0; c < 256; ++c) {
         const auto byte = static_cast<unsigned char>(c);
         unsigned bits = 0;
         const auto bit = [](bool in, block_class kind) { return in ? unsigned{kind} : 0U; };
         bits |= bit(is_blank(byte), CLASS_BLANK);
-        bits |= bit(make_token_classes()[byte] == TOKEN_PART, CLASS_PART);
+        bits |= bit(token_classes[byte] == TOKEN_PART, CLASS_PART);
         bits |= bit(ends_skipped_instruction(byte), CLASS_STOP);
         bits |= bit(static_cast<char>(byte) == ETX, CLASS_ETX);
         table[byte] = static_cast<std::uint8_t>(bits);

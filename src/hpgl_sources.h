@@ -112,6 +112,7 @@ public:
                 ++at_;
                 return c;
             }
+            ++at_;
             at_ += run<CLASS_BLANK, false>(unlimited);
         }
     }
