@@ -9,6 +9,11 @@ endif()
 if(NOT CPACK_POLYXY_GZIP)
   message(FATAL_ERROR "The .deb needs gzip, which configuring did not find")
 endif()
+# Without it CPack leaves the Depends field out, and says so only in passing.
+find_program(POLYXY_SHLIBDEPS dpkg-shlibdeps)
+if(NOT POLYXY_SHLIBDEPS)
+  message(FATAL_ERROR "The .deb needs dpkg-shlibdeps (Debian package dpkg-dev) for its Depends field")
+endif()
 
 set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
