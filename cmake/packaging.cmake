@@ -1,0 +1,43 @@
+# Packages, made by "cmake --build build --target package" (CPack): a .deb
+# on Linux, installing under /usr, and from the MinGW build a .zip of the
+# two programs with the README and the licence.
+
+set(CPACK_PACKAGE_NAME polyxy)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+elseif(CMAKE_VERSION VERSION_LESS 3.19)
+  message("No package target: the .deb wants CMake 3.19, for CPACK_PRE_BUILD_SCRIPTS.")
+  return()
+else()
+  set(CPACK_GENERATOR DEB)
+  # "cmake --install" keeps the prefix it is given; only the package is
+  # laid out under /usr.
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(POLYXY_PACKAGE_MAINTAINER "polyxy developers <polyxy@example.org>" CACHE STRING
+    "The Maintainer field of the .deb, as \"Name <address>\"")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${POLYXY_PACKAGE_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # The long description, which CPack puts under the summary line.
+  string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "polyxy converts the pen path of a pen-plotter drawing written in HPGL into a"
+    "vertex file: a plain table of integer X Y pairs, one a line, each stroke"
+    "ended by a break line, for plotting scripts, awk, gnuplot and the like."
+    "xyt2svg draws a vertex file as an SVG picture.")
+  # polyxy carries its C++ runtime, xyt2svg does not: dpkg-shlibdeps (from
+  # dpkg-dev) works out what the two need.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Debian's layout, which a plain install has no use for: the manual pages
+  # and the changelog compressed, the licence as the copyright file.
+  find_program(POLYXY_GZIP gzip)
+  set(CPACK_POLYXY_GZIP "${POLYXY_GZIP}")
+  set(CPACK_POLYXY_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_layout.cmake")
+endif()
+
+include(CPack)
