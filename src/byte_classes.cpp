@@ -67,7 +67,7 @@ class_masks classify_16_sse2(const unsigned char* at)
 class_masks classify_sse2(const unsigned char* window)
 {
     class_masks masks{};
-    for (unsigned part = 0; part < 4; ++part) {
+    for (std::size_t part = 0; part < 4; ++part) {
         const class_masks some = classify_16_sse2(window + 16 * part);
         masks.blank |= some.blank << (16 * part);
         masks.part |= some.part << (16 * part);
@@ -165,14 +165,17 @@ constexpr std::array forms = {
 
 const classifier_form* form_in_use = nullptr;
 
+// The plain form runs everywhere; a wider one replaces it where it runs.
 void choose_widest()
 {
+    const classifier_form* widest = &forms.front();
     for (const classifier_form& form : forms) {
         if (form.runs_here()) {
-            form_in_use = &form;
+            widest = &form;
         }
     }
-    classify_window = form_in_use->classify;
+    form_in_use = widest;
+    classify_window = widest->classify;
 }
 
 class_masks choose_and_classify(const unsigned char* window)
