@@ -5,10 +5,10 @@ the exact bytes written, the messages after the banner, and the exit status.
     run_e2e.py --polyxy PATH [--xyt2svg PATH] [--runner CMD] [--group NAME]
                [--corpus DIR] [--reference PATH]
 
---runner prefixes every command (e.g. "wine" for a Windows build). A failing
-case prints the command, a hex dump of its input, and what differed. A case
-whose data is missing is skipped, never passed: then the exit status is 77,
-which CTest reports as a skip.
+--runner prefixes every command (e.g. "wine" for a Windows build, "qemu-s390x
+-L SYSROOT" for a cross build). A failing case prints the command, a hex dump
+of its input, and what differed. A case whose data is missing is skipped,
+never passed: then the exit status is 77, which CTest reports as a skip.
 """
 
 import argparse
@@ -60,6 +60,7 @@ class Context:
         self.xyt2svg = None
         self.corpus = None
         self.reference = None
+        self.emulated = False
         self.last_command = ""
 
     def path(self, name):
@@ -299,8 +300,11 @@ def input_larger_than_4_gib(ctx):
         f.write(tail)
     ctx.expect(["huge.plt"], 1)
     expect_file(ctx, "huge.xyt", b"1 2\r\n3 4\r\n3 4\r\n5 6\r\n1e307 1e307\r\n-7 8\r\n")
-    # Bounded memory, measured by GNU time where the machine has it.
-    if Path("/usr/bin/time").exists():
+    # Bounded memory, measured by GNU time where the machine has it. Under an
+    # emulator the figure would be the emulator's.
+    if ctx.emulated:
+        print("  peak memory not measured: under an emulator it is the emulator's")
+    elif Path("/usr/bin/time").exists():
         report = ctx.path("time.txt")
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report)] + ctx.prefix + ["huge.plt"],
                        cwd=ctx.folder, capture_output=True, check=False)
@@ -534,6 +538,7 @@ def main():
             ctx = Context(prefix, folder, windows)
             ctx.corpus = corpus
             ctx.reference = [str(Path(args.reference).resolve())] if args.reference else None
+            ctx.emulated = bool(args.runner)
             if args.xyt2svg:
                 ctx.xyt2svg = shlex.split(args.runner) + [str(Path(args.xyt2svg).resolve())]
             elif group == "xyt2svg":
