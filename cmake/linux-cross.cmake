@@ -5,6 +5,8 @@
 set(CMAKE_SYSTEM_NAME Linux)
 set(polyxy_target_triplet ${CMAKE_SYSTEM_PROCESSOR}-linux-gnu)
 set(CMAKE_CXX_COMPILER ${polyxy_target_triplet}-g++)
+# GoogleTest's project, built for the unit tests, enables C as well.
+set(CMAKE_C_COMPILER ${polyxy_target_triplet}-gcc)
 set(CMAKE_FIND_ROOT_PATH /usr/${polyxy_target_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
