@@ -3,12 +3,18 @@
 the exact bytes written, the messages after the banner, and the exit status.
 
     run_e2e.py --polyxy PATH [--xyt2svg PATH] [--runner CMD] [--group NAME]
-               [--corpus DIR] [--reference PATH]
+               [--corpus DIR] [--reference PATH] [--generator PATH]
 
---runner prefixes every command (e.g. "wine" for a Windows build). A failing
-case prints the command, a hex dump of its input, and what differed. A case
-whose data is missing is skipped, never passed: then the exit status is 77,
-which CTest reports as a skip.
+--runner prefixes every command of the build under test (e.g. "wine" for a
+Windows build, "qemu-s390x -L SYSROOT" for a cross build, "qemu-x86_64 -cpu
+core2duo" for a processor without AVX). --reference names another polyxy,
+run as it is (the native one), that must convert every drawing alike; the
+group "reference" compares the two on the fixtures, the sample, the stored
+regressions and drawings of every style from --generator (bench's
+generate_drawing, run with the runner), and the group "corpus" on the corpus.
+A failing case prints the command, a hex dump of its input, and what
+differed. A case whose data is missing is skipped, never passed: then the
+exit status is 77, which CTest reports as a skip.
 """
 
 import argparse
@@ -26,6 +32,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 FIXTURES = HERE / "fixtures"
 EXAMPLES = HERE.parent.parent / "examples"
+REGRESSIONS = HERE.parent / "regressions"
 
 USAGE = b"Usage: polyxy [plotfile] [xytabfile]\n"
 BANNER = re.compile(rb"\A<[^\n]*polyxy[^\n]*1\.0[^\n]*>\n\n")
@@ -58,8 +65,10 @@ class Context:
         self.folder = Path(folder)
         self.windows = windows
         self.xyt2svg = None
+        self.generator = None
         self.corpus = None
         self.reference = None
+        self.emulated = False
         self.last_command = ""
 
     def path(self, name):
@@ -299,8 +308,11 @@ def input_larger_than_4_gib(ctx):
         f.write(tail)
     ctx.expect(["huge.plt"], 1)
     expect_file(ctx, "huge.xyt", b"1 2\r\n3 4\r\n3 4\r\n5 6\r\n1e307 1e307\r\n-7 8\r\n")
-    # Bounded memory, measured by GNU time where the machine has it.
-    if Path("/usr/bin/time").exists():
+    # Bounded memory, measured by GNU time where the machine has it. Under an
+    # emulator the figure would be the emulator's.
+    if ctx.emulated:
+        print("  peak memory not measured: under an emulator it is the emulator's")
+    elif Path("/usr/bin/time").exists():
         report = ctx.path("time.txt")
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report)] + ctx.prefix + ["huge.plt"],
                        cwd=ctx.folder, capture_output=True, check=False)
@@ -340,6 +352,64 @@ def corpus_converts_without_crash_or_hang(ctx):
             strokes = output.count(b"1e307 1e307\r\n") + (0 if output.endswith(b"1e307 1e307\r\n") else 1)
             if output and len(polylines(ctx.path("out.svg"))) != strokes:
                 raise Failure(f"{drawing.name}: the picture does not have {strokes} strokes")
+
+
+# --- The same bytes as another build ---
+
+# Two drawings of each style: one block end or more falls in each, at
+# different places.
+GENERATED = [("256K", "1"), ("256K", "2")]
+
+
+def first_difference(got, expected):
+    """Where two vertex files first differ, by line."""
+    got_lines, expected_lines = got.splitlines(), expected.splitlines()
+    for number, (ours, theirs) in enumerate(zip(got_lines, expected_lines), 1):
+        if ours != theirs:
+            return f"line {number}: {ours[:80]!r}, the reference {theirs[:80]!r}"
+    return f"{len(got_lines)} lines, the reference {len(expected_lines)}"
+
+
+@case("reference")
+def every_drawing_converts_as_the_reference_does(ctx):
+    # Status, the whole error stream and the vertex file's bytes.
+    if ctx.reference is None or ctx.generator is None:
+        raise Skipped("needs a reference build (--reference) and a generator (--generator)")
+    drawings = sorted(FIXTURES.glob("*.plt")) + [EXAMPLES / "house.plt"]
+    drawings += sorted(p for p in REGRESSIONS.iterdir() if p.suffix != ".md")
+    drawings = [(p.name, p.read_bytes()) for p in drawings]
+    styles = subprocess.run(ctx.generator + ["--list-styles"], capture_output=True,
+                            check=True, timeout=60).stdout.split()
+    for style in styles:
+        for size, seed in GENERATED:
+            done = subprocess.run(ctx.generator + ["--style", style, size, seed],
+                                  capture_output=True, check=True, timeout=60)
+            drawings.append((f"{style.decode()}-{size}-{seed}.plt", done.stdout))
+    differ = []
+    for name, data in drawings:
+        ctx.write("in.plt", data)
+        for stale in ("out.xyt", "same.xyt"):
+            ctx.path(stale).unlink(missing_ok=True)
+        got = subprocess.run(ctx.prefix + ["in.plt", "out.xyt"], cwd=ctx.folder,
+                             capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        expected = subprocess.run(ctx.reference + ["in.plt", "same.xyt"], cwd=ctx.folder,
+                                  capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
+        output, same = (ctx.path(n).read_bytes() if ctx.path(n).exists() else None
+                        for n in ("out.xyt", "same.xyt"))
+        if got.returncode != expected.returncode:
+            differ.append(f"{name}: status {got.returncode}, the reference {expected.returncode}")
+        if got.stderr != expected.stderr:
+            differ.append(f"{name}: messages {got.stderr[:200]!r}, "
+                          f"the reference {expected.stderr[:200]!r}")
+        if output != same:
+            differ.append(f"{name}: vertex file " + (
+                first_difference(output, same) if None not in (output, same)
+                else f"written: {output is not None}, by the reference: {same is not None}"))
+    if differ:
+        raise Failure(f"{len(differ)} differences from {shlex.join(ctx.reference)} in "
+                      f"{len(drawings)} drawings (STYLE-SIZE-SEED.plt is written by "
+                      f"generate_drawing --style STYLE SIZE SEED):\n" + "\n".join(differ[:20]))
+    print(f"  {len(drawings)} drawings, each the same as the reference's")
 
 
 # --- xyt2svg ---
@@ -513,7 +583,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--polyxy", required=True)
     parser.add_argument("--xyt2svg")
-    parser.add_argument("--reference", help="another polyxy that must convert the corpus alike")
+    parser.add_argument("--reference", help="another polyxy that must convert every drawing alike")
+    parser.add_argument("--generator", help="bench's generate_drawing, for the group reference")
     parser.add_argument("--runner", default="")
     parser.add_argument("--group", action="append")
     parser.add_argument("--corpus")
@@ -534,6 +605,9 @@ def main():
             ctx = Context(prefix, folder, windows)
             ctx.corpus = corpus
             ctx.reference = [str(Path(args.reference).resolve())] if args.reference else None
+            ctx.emulated = bool(args.runner)
+            if args.generator:
+                ctx.generator = shlex.split(args.runner) + [str(Path(args.generator).resolve())]
             if args.xyt2svg:
                 ctx.xyt2svg = shlex.split(args.runner) + [str(Path(args.xyt2svg).resolve())]
             elif group == "xyt2svg":
