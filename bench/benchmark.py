@@ -61,22 +61,21 @@ SAMPLE = Path(__file__).resolve().parent.parent / "examples" / "house.plt"
 # not named here is not checked either.
 INSTRUCTION_BOUNDS = {
     # Each about 4 % over what the style counts today (in brackets), for the
-    # drift between compiler and library versions. A change that takes a
-    # style off the in-place readers lands well above: before they took
-    # decimals, spaces and line ends before the terminator, those styles
-    # counted 43 to 61; and the build without the windows of pairs
-    # (POLYXY_SIMD=OFF) counts 13.2 on the benchmark drawing, above its bound.
-    "realistic": 10.1,                # 9.66
-    "compact": 9.0,                   # 8.67
-    "one-pair": 11.8,                 # 11.38
-    "no-line-ends": 11.9,             # 11.46
-    "blanks": 11.1,                   # 10.61
-    "crlf-before-terminator": 10.9,   # 10.49
-    "spaces": 10.9,                   # 10.43
-    "decimals": 11.5,                 # 11.04
-    "labels": 10.2,                   # 9.76
-    "lower-relative": 12.5,           # 11.89
-    "mix": 11.0,                      # 10.55
+    # drift between compiler and library versions. Valgrind runs the AVX2
+    # form of the byte classifier: it has no AVX-512. A change that takes the
+    # runs of a style off the masks, or makes the grammar's common path
+    # longer, lands above.
+    "realistic": 31.6,            # 30.30
+    "compact": 31.4,              # 30.10
+    "one-pair": 32.7,             # 31.35
+    "no-line-ends": 34.8,         # 33.44
+    "blanks": 31.3,               # 30.07
+    "crlf-before-terminator": 29.9,# 28.74
+    "spaces": 33.1,               # 31.78
+    "decimals": 22.3,             # 21.40
+    "labels": 27.4,               # 26.31
+    "lower-relative": 36.3,       # 34.90
+    "mix": 31.0,                  # 29.75
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
