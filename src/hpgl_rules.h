@@ -7,10 +7,8 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace polyxy {
 
@@ -167,50 +165,6 @@ inline constexpr reading_tables tables = {make_token_classes(), make_block_class
 [[gnu::always_inline]] constexpr bool in_class(unsigned char c, block_class kind)
 {
     return (tables.block_classes[c] & kind) != 0;
-}
-
-// Decimal digits, eight at a time.
-
-// The 8 bytes at `at`, first byte lowest.
-[[gnu::always_inline]] inline std::uint64_t text_word(const unsigned char* at)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    return word;
-}
-
-// Digits of a text word become the byte values 0 to 9 (by exclusive or).
-[[gnu::always_inline]] inline std::uint64_t digit_values(std::uint64_t text)
-{
-    return text ^ (0x0101010101010101ULL * '0');
-}
-
-// How many of the first bytes of digit_values() are digits, 0 to 8. A carry
-// out of a byte only reaches later bytes, so the first flagged byte is exact.
-[[gnu::always_inline]] inline unsigned digit_run_length(std::uint64_t values)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    const std::uint64_t others = (values | (values + ones * 0x76)) & (ones * 0x80);
-    return others == 0 ? 8U : static_cast<unsigned>(std::countr_zero(others)) / 8U;
-}
-
-// The number written by the first `length` (0 to 8) digit values.
-[[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
-{
-    if (length == 0) {
-        return 0;
-    }
-    // The digits, moved to the top of the word behind leading zeros, are
-    // combined pairwise: 1-digit into 2-digit into 4-digit into 8-digit.
-    std::uint64_t v = values << (8 * (8 - length));
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-         (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-        32;
-    return static_cast<std::uint32_t>(v);
 }
 
 // A magnitude, negated when `negative`, reduced modulo 65536 into the signed
