@@ -68,25 +68,26 @@ template <class Source, class Text>
 [[gnu::always_inline]] inline std::size_t get_value(Source& in, Text& text)
 {
     std::size_t length = 0;
-    bool after_space = false;
+    unsigned c = in.get(raw_mode);
     for (;;) {
-        const unsigned c = in.get(raw_mode);
         const token_class kind = class_of(static_cast<unsigned char>(c));
-        if (kind == TOKEN_SPACE) {
-            after_space = true;
-            continue;
-        }
-        if (after_space && length > 0 && starts_value_after_space(static_cast<char>(c))) {
-            in.unget();
-            return length;
-        }
-        after_space = false;
         if (kind == TOKEN_PART) [[likely]] {
             if (length == token_capacity) {
                 error("String buffer space exceeded");
                 return length;
             }
             length += in.template rest_of_run<CLASS_PART>(token_capacity - length, text);
+            c = in.get(raw_mode);
+            continue;
+        }
+        if (kind == TOKEN_SPACE) {
+            do {
+                c = in.get(raw_mode);
+            } while (class_of(static_cast<unsigned char>(c)) == TOKEN_SPACE);
+            if (length > 0 && starts_value_after_space(static_cast<char>(c))) {
+                in.unget();
+                return length;
+            }
             continue;
         }
         if (kind == TOKEN_LETTER) {
