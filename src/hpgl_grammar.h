@@ -49,11 +49,11 @@ template <class Source> [[gnu::always_inline]] inline void get_chars_until_new_i
 template <class Source> [[gnu::always_inline]] inline bool peek_at_arg_list(Source& in)
 {
     const unsigned c = in.get(skipping_mode);
-    if (is_terminator(static_cast<char>(c))) {
+    if (in_class(static_cast<unsigned char>(c), CLASS_TERMINATOR)) {
         return false;
     }
     in.unget();
-    return starts_parameter(static_cast<char>(c));
+    return in_class(static_cast<unsigned char>(c), CLASS_PARAMETER);
 }
 
 // Reads the next parameter token, giving its characters to `text` in the

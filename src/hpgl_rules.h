@@ -129,6 +129,9 @@ enum block_class : std::uint8_t {
     CLASS_PART = 2,   // TOKEN_PART: goes into a token
     CLASS_STOP = 4,   // ends_skipped_instruction
     CLASS_ETX = 8,    // ends a label
+    // In the table alone, for the question whether a parameter list goes on.
+    CLASS_TERMINATOR = 16,  // is_terminator
+    CLASS_PARAMETER = 32,   // starts_parameter
 };
 
 constexpr std::array<std::uint8_t, 256> make_block_classes()
@@ -143,6 +146,8 @@ constexpr std::array<std::uint8_t, 256> make_block_classes()
         bits |= bit(token_classes[byte] == TOKEN_PART, CLASS_PART);
         bits |= bit(ends_skipped_instruction(byte), CLASS_STOP);
         bits |= bit(static_cast<char>(byte) == ETX, CLASS_ETX);
+        bits |= bit(is_terminator(static_cast<char>(byte)), CLASS_TERMINATOR);
+        bits |= bit(starts_parameter(static_cast<char>(byte)), CLASS_PARAMETER);
         table[byte] = static_cast<std::uint8_t>(bits);
     }
     return table;

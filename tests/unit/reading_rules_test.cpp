@@ -46,6 +46,9 @@ TEST(ReadingRules, BlockClassesFollowTheByteRulesOnEveryByte)
         // A line feed ends a token, but is a blank where an instruction is skipped.
         EXPECT_EQ(in_class(c, CLASS_STOP), b == ';' || b == ':' || b == ETX) << "byte " << b;
         EXPECT_EQ(in_class(c, CLASS_ETX), b == ETX) << "byte " << b;
+        EXPECT_EQ(in_class(c, CLASS_TERMINATOR), b == ';' || b == '\n' || b == ':' || b == ETX)
+            << "byte " << b;
+        EXPECT_EQ(in_class(c, CLASS_PARAMETER), (b >= '0' && b <= '9') || b == '-') << "byte " << b;
     }
 }
 
