@@ -9,7 +9,9 @@
 // for there is read in first, and at the end of the input the run ends.
 // Each source takes a `Keeper`, whatever state its caller holds outside the
 // conversion state (the pen, in registers): store()d before anything that
-// may end the run. Internal to the reader.
+// may end the run. Every member of both is inline: a source's address
+// passed to a call takes its keeper's with it, and then the pen and the read
+// position live in memory through the reading loops. Internal to the reader.
 #pragma once
 
 #include <cstddef>
@@ -50,23 +52,24 @@ struct no_keeper {
 
 template <class Keeper> class request_source {
 public:
-    explicit request_source(Keeper& keeper) : keeper_(keeper) {}
+    [[gnu::always_inline]] explicit request_source(Keeper& keeper) : keeper_(keeper) {}
 
     // The next byte, one request; in skipping mode past a run of blanks.
-    unsigned get(int mode)
+    [[gnu::always_inline]] unsigned get(int mode)
     {
         keeper_.store();
         return static_cast<unsigned char>(get_char(mode));
     }
 
     // The byte just got goes back, to be got again.
-    void unget() { push_back_char(); }
+    [[gnu::always_inline]] void unget() { push_back_char(); }
 
     // Gives `text` the byte just got in raw mode and the bytes of `kind`
     // after it, `most` in all at the most (at least 1); returns how many.
     // Each byte after the first is a request; the one that ends the run is
     // left for the next.
-    template <block_class kind, class Text> std::size_t rest_of_run(std::size_t most, Text& text)
+    template <block_class kind, class Text>
+    [[gnu::always_inline]] std::size_t rest_of_run(std::size_t most, Text& text)
     {
         text.append(hpglfile.next - 1, 1);
         std::size_t taken = 1;
@@ -80,7 +83,8 @@ public:
 
     // Gets bytes up to the first of `kind`, or `most` of them (at least 1),
     // and returns the last got. `kind` holds no blank.
-    template <block_class kind> unsigned take_until(int mode, std::size_t most)
+    template <block_class kind>
+    [[gnu::always_inline]] unsigned take_until(int mode, std::size_t most)
     {
         unsigned c = get(mode);
         for (std::size_t taken = 1; taken < most && !in_class(static_cast<unsigned char>(c), kind);
@@ -96,8 +100,8 @@ private:
 
 template <class Keeper> class block_source {
 public:
-    explicit block_source(Keeper& keeper) : keeper_(keeper) { load(); }
-    ~block_source() { store(); }
+    [[gnu::always_inline]] explicit block_source(Keeper& keeper) : keeper_(keeper) { load(); }
+    [[gnu::always_inline]] ~block_source() { store(); }
     block_source(const block_source&) = delete;
     block_source& operator=(const block_source&) = delete;
 
@@ -148,18 +152,18 @@ public:
     }
 
 private:
-    void load()
+    [[gnu::always_inline]] void load()
     {
         at_ = hpglfile.next;
         end_ = hpglfile.end;
         window_ = nullptr;
     }
 
-    void store() const { hpglfile.next = at_; }
+    [[gnu::always_inline]] void store() const { hpglfile.next = at_; }
 
     // The byte at the end of what the block holds is asked for: the next
     // block is read, or the run ends.
-    [[gnu::noinline]] void fill()
+    [[gnu::always_inline]] void fill()
     {
         keeper_.store();
         store();
