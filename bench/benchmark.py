@@ -65,17 +65,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes the
     # runs of a style off the masks, or makes the grammar's common path
     # longer, lands above.
-    "realistic": 31.6,            # 30.30
-    "compact": 31.4,              # 30.10
-    "one-pair": 32.7,             # 31.35
-    "no-line-ends": 34.8,         # 33.44
-    "blanks": 31.3,               # 30.07
-    "crlf-before-terminator": 29.9,# 28.74
-    "spaces": 33.1,               # 31.78
-    "decimals": 22.3,             # 21.40
-    "labels": 27.4,               # 26.31
-    "lower-relative": 36.3,       # 34.90
-    "mix": 31.0,                  # 29.75
+    "realistic": 28.9,            # 27.75
+    "compact": 28.8,              # 27.69
+    "one-pair": 29.7,             # 28.47
+    "no-line-ends": 31.5,         # 30.25
+    "blanks": 28.7,               # 27.54
+    "crlf-before-terminator": 28.2,# 27.04
+    "spaces": 30.7,               # 29.50
+    "decimals": 20.6,             # 19.79
+    "labels": 25.0,               # 23.95
+    "lower-relative": 33.3,       # 31.94
+    "mix": 28.5,                  # 27.34
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
