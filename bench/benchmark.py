@@ -17,11 +17,15 @@ benchmark drawing, and mix holds segments of all the others). In one run:
   the same drawings, and each row tells whether its vertex file is the same
   bytes and what it counts.
 - Wall time on large drawings (--size) of the benchmark style and of the mix:
-  polyxy converting the drawing and cat copying it into the same folder,
-  alternately, each into a new file (the previous output is removed outside
-  the timing); the medians, polyxy's throughput and the ratio polyxy / cat.
-  With --reference, the reference converts it in the same alternation, and
-  the row gives its median and ratio as well.
+  polyxy converting the drawing, the build folder's bench/floor reading it
+  and writing as many bytes as polyxy's vertex file holds, and cat copying
+  it, into the same folder, alternately, each into a new file (the previous
+  output is removed outside the timing); the medians, polyxy's throughput
+  and the ratios polyxy / floor, polyxy / cat and floor / cat. cat copies
+  inside the kernel (copy_file_range), so the floor, which moves every byte
+  in and out of a process as a converter must, is the lower bound of a
+  converter's time. With --reference, the reference converts it in the same
+  alternation, and the row gives its median and ratios as well.
 - The small drawing examples/house.plt: the instructions of the whole process
   (callgrind) and the ratio polyxy / cat of the median wall times. A run takes
   about a millisecond, less than starting a process from Python costs, so one
@@ -33,7 +37,8 @@ benchmark drawing, and mix holds segments of all the others). In one run:
   benchmark style.
 
 --smoke converts one small drawing of each style once and checks only that
-each worked and drew; it needs neither valgrind nor time. --check-instructions
+each worked and drew, and that the floor writes the bytes it is asked for; it
+needs neither valgrind nor time. --check-instructions
 counts the instructions per byte of the styles (all, or --styles) and fails
 when one is above its bound in INSTRUCTION_BOUNDS; it is deterministic and
 is meant for CI. Timings are measurements, never pass or fail.
@@ -151,6 +156,15 @@ def copy_with_cat(source, target):
     return elapsed
 
 
+def floor_copy(floor, source, target, size):
+    """Runs the floor, writing `size` bytes into a new file."""
+    target.unlink(missing_ok=True)  # see copy_with_cat
+    elapsed, status = run_timed([str(floor), str(source), str(target), str(size)])
+    if status != 0:
+        sys.exit(f"{floor} ended with status {status} on {source}")
+    return elapsed
+
+
 def sha256(path):
     digest = hashlib.sha256()
     with open(path, "rb") as f:
@@ -183,11 +197,13 @@ def per_byte(polyxy, source, folder):
     return count / source.stat().st_size, digest, said
 
 
-def time_against_cat(polyxy, source, folder, runs, reference=None):
-    """Median wall seconds of polyxy, of cat and of the reference (None
-    without one), alternately, on `source`."""
+def time_against_cat(polyxy, floor, source, folder, runs, reference=None):
+    """Median wall seconds of polyxy, of the floor, of cat and of the
+    reference (None without one), alternately, on `source`."""
     copy_with_cat(source, folder / "copy.plt")  # into the page cache
-    polyxy_times, cat_times, reference_times = [], [], []
+    convert(polyxy, source, folder / "large.xyt")  # the size the floor writes
+    output_size = (folder / "large.xyt").stat().st_size
+    polyxy_times, floor_times, cat_times, reference_times = [], [], [], []
     for round_number in range(runs):
         # The two converters take turns at running first, just after cat.
         if reference is not None and round_number % 2 == 1:
@@ -195,8 +211,10 @@ def time_against_cat(polyxy, source, folder, runs, reference=None):
         polyxy_times.append(convert(polyxy, source, folder / "large.xyt"))
         if reference is not None and round_number % 2 == 0:
             reference_times.append(convert(reference, source, folder / "reference-large.xyt"))
+        floor_times.append(floor_copy(floor, source, folder / "floor.out", output_size))
         cat_times.append(copy_with_cat(source, folder / "copy.plt"))
-    return (statistics.median(polyxy_times), statistics.median(cat_times),
+    return (statistics.median(polyxy_times), statistics.median(floor_times),
+            statistics.median(cat_times),
             statistics.median(reference_times) if reference is not None else None)
 
 
@@ -219,8 +237,9 @@ def parse_size(text):
     return int(text[:-1]) * units[text[-1].upper()] if text[-1].isalpha() else int(text)
 
 
-def smoke(generator, polyxy, styles, folder):
-    """Every style converts with status 1, draws, and says nothing."""
+def smoke(generator, polyxy, floor, styles, folder):
+    """Every style converts with status 1, draws, and says nothing; the floor
+    writes as many bytes as the first style's vertex file holds."""
     sizes = {styles[0]: MiB}
     for style in styles:
         source = generate(generator, style, sizes.get(style, SMOKE_SIZE), folder)
@@ -235,6 +254,13 @@ def smoke(generator, polyxy, styles, folder):
         if messages(done.stderr):
             sys.exit(f"smoke: {style}: {messages(done.stderr)[0]}")
         print(f"smoke: {style}: converted {source.stat().st_size} bytes into {lines} lines")
+    source = generate(generator, styles[0], sizes[styles[0]], folder)
+    size = (folder / f"smoke-{styles[0]}.xyt").stat().st_size
+    floor_copy(floor, source, folder / "smoke-floor.out", size)
+    if (folder / "smoke-floor.out").stat().st_size != size:
+        sys.exit(f"smoke: the floor wrote {(folder / 'smoke-floor.out').stat().st_size} bytes "
+                 f"for {size}")
+    print(f"smoke: floor: read {source.stat().st_size} bytes and wrote {size}")
 
 
 def check_instructions(generator, polyxy, styles, folder):
@@ -273,6 +299,7 @@ def main():
     build = Path(args.build).resolve()
     polyxy = Path(args.polyxy).resolve() if args.polyxy else build / "polyxy"
     generator = build / "bench" / "generate_drawing"
+    floor = build / "bench" / "floor"
     folder = build / "bench-data"
     folder.mkdir(exist_ok=True)
     every_style = list_styles(generator)
@@ -283,7 +310,7 @@ def main():
     benchmark_style, mix = every_style[0], "mix"
 
     if args.smoke:
-        smoke(generator, polyxy, styles, folder)
+        smoke(generator, polyxy, floor, styles, folder)
         return
     if args.check_instructions:
         check_instructions(generator, polyxy, styles, folder)
@@ -312,20 +339,25 @@ def main():
     print(f"\nlarge drawings, {args.runs} runs of each command, alternately, "
           "each writing a new file in the same folder")
     print(f"{'drawing':<12} {'MB in':>7} {'MB out':>7} {'polyxy s':>9} {'MB/s':>6} "
-          f"{'cat s':>7} {'MB/s':>6} {'ratio':>6}  vertex file sha256")
+          f"{'floor s':>8} {'cat s':>7} {'MB/s':>6} {'p/floor':>8} {'p/cat':>6} "
+          f"{'floor/cat':>9}  vertex file sha256")
     for style in (benchmark_style, mix):
         large = generate(generator, style, size, folder)
-        polyxy_median, cat_median, reference_median = time_against_cat(
-            polyxy, large, folder, args.runs, reference)
+        polyxy_median, floor_median, cat_median, reference_median = time_against_cat(
+            polyxy, floor, large, folder, args.runs, reference)
         large_mb = large.stat().st_size / 1e6
         digest = sha256(folder / "large.xyt")
         row = (f"{style:<12} {large_mb:7.1f} {(folder / 'large.xyt').stat().st_size / 1e6:7.1f} "
-               f"{polyxy_median:9.3f} {large_mb / polyxy_median:6.0f} {cat_median:7.3f} "
-               f"{large_mb / cat_median:6.0f} {polyxy_median / cat_median:6.2f}  {digest}")
+               f"{polyxy_median:9.3f} {large_mb / polyxy_median:6.0f} {floor_median:8.3f} "
+               f"{cat_median:7.3f} {large_mb / cat_median:6.0f} "
+               f"{polyxy_median / floor_median:8.2f} {polyxy_median / cat_median:6.2f} "
+               f"{floor_median / cat_median:9.2f}  {digest}")
         if reference is not None:
             same = sha256(folder / "reference-large.xyt") == digest
             row += (f"  same output as the reference: {'yes' if same else 'NO'}; "
-                    f"reference {reference_median:.3f} s, ratio {reference_median / cat_median:.2f}")
+                    f"reference {reference_median:.3f} s, ratios "
+                    f"{reference_median / floor_median:.2f} / floor, "
+                    f"{reference_median / cat_median:.2f} / cat")
         print(row, flush=True)
 
     sample_count, sample_digest, _ = count_instructions(polyxy, SAMPLE, folder)
