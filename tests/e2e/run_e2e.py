@@ -395,10 +395,25 @@ def expect_no_scratch_files(ctx, *folders):
 
 
 @case("xyt2svg")
-def draws_the_sample_as_committed(ctx):
-    shutil.copyfile(EXAMPLES / "house.xyt", ctx.path("house.xyt"))
-    draw(ctx, "house.xyt")
-    expect_file(ctx, "house.svg", (EXAMPLES / "house.svg").read_bytes())
+def polyxy_vertex_files_draw_as_before(ctx):
+    # Pictures made by the xyt2svg that read polyxy's lines alone: the same
+    # bytes still, views in whole units included.
+    tiny = (b"0 0\r\n10 0\r\n10 10\r\n0 10\r\n0 0\r\n",
+            b'<?xml version="1.0" encoding="UTF-8"?>\n'
+            b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1 -11 12 12" width="800" '
+            b'height="800">\n<g fill="none" stroke="black" stroke-width="0.0225" '
+            b'stroke-linecap="round" stroke-linejoin="round">\n'
+            b'<polyline points="0,0 10,0 10,-10 0,-10 0,0"/>\n</g>\n</svg>\n')
+    rows = [
+        ("house", (EXAMPLES / "house.xyt").read_bytes(), (EXAMPLES / "house.svg").read_bytes()),
+        ("features", (FIXTURES / "features.xyt").read_bytes(),
+         (FIXTURES / "features.svg").read_bytes()),
+        ("tiny", *tiny),
+    ]
+    for name, data, picture in rows:
+        ctx.write(name + ".xyt", data)
+        draw(ctx, name + ".xyt")
+        expect_file(ctx, name + ".svg", picture, inputs=[(name + ".xyt", data)])
     if len(polylines(ctx.path("house.svg"))) != 5:
         raise Failure("the house should have 5 strokes")
 
