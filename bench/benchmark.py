@@ -106,12 +106,12 @@ def run_timed(command, stdout=subprocess.DEVNULL):
     return time.perf_counter() - start, done.returncode
 
 
-def peak_memory_kib(command, folder):
+def peak_memory_kib(command, folder, stdin=None):
     """Peak resident memory of a command, by GNU time. (The rusage of a child
     of this script would count the Python process it was forked from.)"""
     report = folder / "time.out"
     subprocess.run(["/usr/bin/time", "-f", "%M", "-o", str(report)] + command,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   stdin=stdin, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return int(report.read_text().split()[-1])
 
 

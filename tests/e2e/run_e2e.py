@@ -20,11 +20,15 @@ exit status is 77, which CTest reports as a skip.
 import argparse
 import os
 import re
+import resource
 import shlex
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -348,7 +352,9 @@ def corpus_converts_without_crash_or_hang(ctx):
                     or ctx.path("same.xyt").read_bytes() != output:
                 raise Failure(f"{drawing.name}: the reference build converts it otherwise")
         if ctx.xyt2svg:
-            draw(ctx, "out.xyt", "out.svg")
+            drawn = any(line not in (b"", b"1e307 1e307") for line in output.split(b"\r\n"))
+            draw(ctx, "out.xyt", "out.svg", message=b"" if drawn else
+                 b"xyt2svg: out.xyt: no vertex to draw; the picture is blank\n")
             strokes = output.count(b"1e307 1e307\r\n") + (0 if output.endswith(b"1e307 1e307\r\n") else 1)
             if output and len(polylines(ctx.path("out.svg"))) != strokes:
                 raise Failure(f"{drawing.name}: the picture does not have {strokes} strokes")
@@ -414,31 +420,70 @@ def every_drawing_converts_as_the_reference_does(ctx):
 
 # --- xyt2svg ---
 
-def draw(ctx, *words, status=0, message=b""):
-    done = subprocess.run(ctx.xyt2svg + list(words), cwd=ctx.folder, capture_output=True,
-                          stdin=subprocess.DEVNULL, timeout=60)
+XYT2SVG_USAGE = b"Usage: xyt2svg vertexfile [svgfile] [-s size] [-w width] [-c colour]\n"
+BAD_LINE = 'expected two numbers "x y"'
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def draw(ctx, *words, status=0, message=b"", data=None, stdin=subprocess.DEVNULL,
+         stdout=subprocess.PIPE, env=None, preexec_fn=None):
+    """Runs xyt2svg, with `data` or `stdin` as its standard input; checks its
+    status and messages and returns what it wrote to its standard output."""
+    streams = {"input": data} if data is not None else {"stdin": stdin}
+    done = subprocess.run(ctx.xyt2svg + list(words), cwd=ctx.folder, stdout=stdout,
+                          stderr=subprocess.PIPE, timeout=60, env=env, preexec_fn=preexec_fn,
+                          **streams)
     # Its messages are text: a Windows build ends them in CR LF.
     if done.returncode != status or done.stderr.replace(b"\r\n", b"\n") != message:
         raise Failure(f"xyt2svg {shlex.join(words)}: status {done.returncode}, expected "
                       f"{status}; messages {done.stderr!r}, expected {message!r}")
+    return done.stdout
 
 
-def polylines(svg_path):
-    """The points of each polyline of a well-formed SVG file, as (x, y) pairs."""
-    root = ElementTree.parse(svg_path).getroot()
-    if root.tag != "{http://www.w3.org/2000/svg}svg":
-        raise Failure(f"{svg_path.name}: the root element is {root.tag}")
-    found = []
-    for line in root.iter("{http://www.w3.org/2000/svg}polyline"):
-        found.append([tuple(int(n) for n in p.split(",")) for p in line.get("points").split()])
-    return found
+def svg_root(picture):
+    """The root element of a well-formed SVG file, or of its bytes."""
+    if isinstance(picture, bytes):
+        root = ElementTree.fromstring(picture)
+    else:
+        root = ElementTree.parse(picture).getroot()
+    if root.tag != SVG + "svg":
+        raise Failure(f"the root element is {root.tag}")
+    return root
+
+
+def polylines(picture):
+    """The points of each polyline of an SVG file or its bytes, as (x, y) pairs."""
+    return [[tuple(float(n) for n in p.split(",")) for p in line.get("points").split()]
+            for line in svg_root(picture).iter(SVG + "polyline")]
+
+
+def expect_no_scratch_files(ctx, *folders):
+    left = [p.name for folder in folders or (ctx.folder,) for p in Path(folder).rglob("*")
+            if p.name.endswith(".tmp")]
+    if left:
+        raise Failure(f"scratch files left behind: {left}")
 
 
 @case("xyt2svg")
-def draws_the_sample_as_committed(ctx):
-    shutil.copyfile(EXAMPLES / "house.xyt", ctx.path("house.xyt"))
-    draw(ctx, "house.xyt")
-    expect_file(ctx, "house.svg", (EXAMPLES / "house.svg").read_bytes())
+def polyxy_vertex_files_draw_as_before(ctx):
+    # Pictures made by the xyt2svg that read polyxy's lines alone: the same
+    # bytes still, views in whole units included.
+    tiny = (b"0 0\r\n10 0\r\n10 10\r\n0 10\r\n0 0\r\n",
+            b'<?xml version="1.0" encoding="UTF-8"?>\n'
+            b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1 -11 12 12" width="800" '
+            b'height="800">\n<g fill="none" stroke="black" stroke-width="0.0225" '
+            b'stroke-linecap="round" stroke-linejoin="round">\n'
+            b'<polyline points="0,0 10,0 10,-10 0,-10 0,0"/>\n</g>\n</svg>\n')
+    rows = [
+        ("house", (EXAMPLES / "house.xyt").read_bytes(), (EXAMPLES / "house.svg").read_bytes()),
+        ("features", (FIXTURES / "features.xyt").read_bytes(),
+         (FIXTURES / "features.svg").read_bytes()),
+        ("tiny", *tiny),
+    ]
+    for name, data, picture in rows:
+        ctx.write(name + ".xyt", data)
+        draw(ctx, name + ".xyt")
+        expect_file(ctx, name + ".svg", picture, inputs=[(name + ".xyt", data)])
     if len(polylines(ctx.path("house.svg"))) != 5:
         raise Failure("the house should have 5 strokes")
 
@@ -452,7 +497,7 @@ def strokes_with_the_y_axis_up_in_a_fitted_box(ctx):
     expected = [[(0, 0), (1000, 0), (1000, -500)], [(-200, -300), (-200, -300)], [(7, -8), (7, -8)]]
     if lines != expected:
         raise Failure(f"polylines {lines}, expected {expected}")
-    root = ElementTree.parse(ctx.path("picture.svg")).getroot()
+    root = svg_root(ctx.path("picture.svg"))
     left, top, width, height = (int(n) for n in root.get("viewBox").split())
     if not (left < -200 and top < -500 and left + width > 1000 and top + height > 0):
         raise Failure(f"viewBox {root.get('viewBox')} does not hold the drawing")
@@ -461,51 +506,229 @@ def strokes_with_the_y_axis_up_in_a_fitted_box(ctx):
 
 
 @case("xyt2svg")
-def an_empty_vertex_file_is_an_empty_picture(ctx):
-    ctx.write("empty.xyt", b"")
-    draw(ctx, "empty.xyt")
-    if polylines(ctx.path("empty.svg")) != []:
-        raise Failure("an empty vertex file should draw nothing")
+def tables_written_by_other_tools(ctx):
+    rows = [
+        # (what the file shows, vertex file, its strokes as drawn: y negated)
+        ("tabs, LF", b"0\t0\n10\t20\n", [[(0, 0), (10, -20)]]),
+        ("runs of blanks", b"  0   0 \r\n\t10 \t 20  \v\f\r\n", [[(0, 0), (10, -20)]]),
+        ("blank lines, even within a stroke", b"\n0 0\n\n \t\r\n10 20\n\n",
+         [[(0, 0), (10, -20)]]),
+        ("no line end at the end", b"0 0\r\n10 20", [[(0, 0), (10, -20)]]),
+        ("10.0, +5, -0", b"10.0 +5\n-3.50 -0\n", [[(10, -5), (-3.5, 0)]]),
+        ("breaks as 1E307 and 1e+307", b"0 0\n1 1\n1E307 1E307\n2 2\n1e+307 1e+307\n4 4\n",
+         [[(0, 0), (1, -1)], [(2, -2), (2, -2)], [(4, -4), (4, -4)]]),
+        ("numpy.savetxt", b"1.000000000000000000e+01 2.500000000000000000e-01\n"
+                          b"-1.000000000000000000e+01 -2.500000000000000000e-01\n",
+         [[(10, -0.25), (-10, 0.25)]]),
+        ("hexadecimal, as strtod reads it", b"0x10 0x1p4\n-0x8 0X0\n", [[(16, -16), (-8, 0)]]),
+        ("1e300 is a coordinate; one value beyond it is a break",
+         b"1e300 -1e300\n0 0\n1.000001e300 0\n2 2\n3 3\n0 -1.000001e300\n4 4\n-1e300 1e300\n",
+         [[(1e300, 1e300), (0, 0)], [(2, -2), (3, -3)], [(4, -4), (-1e300, -1e300)]]),
+        ("infinities and NaN are breaks", b"0 0\n1 1\ninf -INF\n2 2\n3 3\nnan 5\n4 4\n",
+         [[(0, 0), (1, -1)], [(2, -2), (3, -3)], [(4, -4), (4, -4)]]),
+    ]
+    for what, data, expected in rows:
+        ctx.write("t.xyt", data)
+        draw(ctx, "t.xyt")
+        lines = polylines(ctx.path("t.svg"))
+        if lines != expected:
+            raise Failure(describe(ctx.last_command, [("t.xyt", data)],
+                                   [f"{what}: polylines {lines}, expected {expected}"]))
+        left, top, width, height = (float(n) for n in
+                                    svg_root(ctx.path("t.svg")).get("viewBox").split())
+        outside = [p for line in lines for p in line
+                   if not (left < p[0] < left + width and top < p[1] < top + height)]
+        if outside:
+            raise Failure(f"{what}: {outside} outside the view {left} {top} {width} {height}")
 
 
 @case("xyt2svg")
-def bad_lines_are_reported_and_nothing_is_written(ctx):
+def a_file_without_vertices_is_a_blank_picture_and_said_so(ctx):
+    for data in (b"", b"\r\n \n\t\n", b"1e307 1e307\r\n1e307 1e307\r\n"):
+        ctx.write("empty.xyt", data)
+        draw(ctx, "empty.xyt",
+             message=b"xyt2svg: empty.xyt: no vertex to draw; the picture is blank\n")
+        if polylines(ctx.path("empty.svg")) != []:
+            raise Failure(f"{data!r} should draw nothing")
+
+
+@case("xyt2svg")
+def bad_lines_are_reported_and_the_previous_picture_stays(ctx):
     rows = [
-        (b"1 2\r\nfoo\r\n", 2, 'expected "x y" or "1e307 1e307"'),
-        (b"1 2\r\n3 4\r\n40000 1\r\n", 3, 'expected "x y" or "1e307 1e307"'),
-        (b"1 2\r\n\r\n", 2, 'expected "x y" or "1e307 1e307"'),
-        (b"1 2\r\n+3 4\r\n", 2, 'expected "x y" or "1e307 1e307"'),
-        (b"1 2\r\n3 4", 2, "the last line has no line end"),
+        # (vertex file, the bad line)
+        (b"1 2\r\nfoo\r\n", 2),
+        (b"1 2\n3\n", 2),
+        (b"1 2\n3 4 5\n", 2),
+        (b"1 2\n\n3,4\n", 3),
+        (b"1 2\n3 4x\n", 2),
+        (b"1 2\n1e 2\n", 2),
+        (b"1 2\n+-1 2\n", 2),
+        (b"1 2\n1\x002 3\n", 2),
+        (b"1 2\n3 4\n5", 3),
+        # A CR alone ends no line: four numbers on the first.
+        (b"1 2\r3 4\r", 1),
     ]
-    for data, line, reason in rows:
+    for data, line in rows:
         ctx.write("bad.xyt", data)
-        draw(ctx, "bad.xyt", status=1, message=f"xyt2svg: bad.xyt:{line}: {reason}\n".encode())
-        expect_absent(ctx, "bad.svg")
+        ctx.write("bad.svg", b"previous picture")
+        draw(ctx, "bad.xyt", status=1, message=f"xyt2svg: bad.xyt:{line}: {BAD_LINE}\n".encode())
+        expect_file(ctx, "bad.svg", b"previous picture", inputs=[("bad.xyt", data)])
+        draw(ctx, "bad.xyt", "new.svg", status=1,
+             message=f"xyt2svg: bad.xyt:{line}: {BAD_LINE}\n".encode())
+        expect_absent(ctx, "new.svg")
     draw(ctx, "missing.xyt", status=1, message=b"xyt2svg: cannot read missing.xyt\n")
+    ctx.path("folder.xyt").mkdir()
+    draw(ctx, "folder.xyt", status=1, message=b"xyt2svg: cannot read folder.xyt\n")
+    expect_absent(ctx, "missing.svg", "folder.svg")
+    expect_no_scratch_files(ctx)
+
+
+@case("xyt2svg")
+def an_output_that_is_the_input_is_refused(ctx):
+    rows = [(["a.xyt", "a.xyt"], "a.xyt", "a.xyt")]
+    if not ctx.windows:
+        os.link(ctx.write("hard.xyt", DRAWN), ctx.path("hard-link.svg"))
+        os.symlink("soft.xyt", ctx.path("soft-link.svg"))
+        os.symlink("soft-link.svg", ctx.path("link-to-link.svg"))
+        rows += [(["hard.xyt", "hard-link.svg"], "hard.xyt", "hard-link.svg"),
+                 (["soft.xyt", "soft-link.svg"], "soft.xyt", "soft-link.svg"),
+                 (["soft.xyt", "link-to-link.svg"], "soft.xyt", "link-to-link.svg")]
+    for words, source, target in rows:
+        ctx.write(source, DRAWN)
+        draw(ctx, *words, status=1,
+             message=f"xyt2svg: output file {target} is the input file\n".encode())
+        expect_file(ctx, source, DRAWN)
+    # The same file as the standard input, and as the standard output: opened
+    # to append, so that the input is still whole when the program starts.
+    # (Wine cannot tell which file a standard stream it was given is.)
+    if not ctx.windows:
+        with open(ctx.path("a.xyt"), "rb") as stream:
+            draw(ctx, "-", "a.xyt", stdin=stream, status=1,
+                 message=b"xyt2svg: output file a.xyt is the input file\n")
+        with open(ctx.path("a.xyt"), "ab") as stream:
+            draw(ctx, "a.xyt", "-", stdout=stream, status=1,
+                 message=b"xyt2svg: output file - is the input file\n")
+        expect_file(ctx, "a.xyt", DRAWN)
+    expect_no_scratch_files(ctx)
+
+
+@case("xyt2svg")
+def a_dash_reads_standard_input_and_writes_standard_output(ctx):
+    # Thousands of strokes, so that the copy of the standard input and the
+    # picture each cross many blocks.
+    data = b"".join(f"{i} {-i}\r\n{i + 1} {i * 7 % 1000}\r\n1e307 1e307\r\n".encode()
+                    for i in range(20000))
+    ctx.write("v.xyt", data)
+    draw(ctx, "v.xyt", "by-name.svg")
+    picture = ctx.path("by-name.svg").read_bytes()
+    if len(polylines(picture)) != 20000:
+        raise Failure("by-name.svg does not hold the 20000 strokes")
+    scratch = ctx.path("scratch")
+    scratch.mkdir()
+    env = dict(os.environ, TMPDIR=str(scratch))
+    with open(ctx.path("v.xyt"), "rb") as stream:
+        if draw(ctx, "-", stdin=stream, env=env) != picture:
+            raise Failure("xyt2svg - < v.xyt differs from xyt2svg v.xyt")
+    if draw(ctx, "-", "-", data=data, env=env) != picture:
+        raise Failure("xyt2svg - - from a pipe differs from xyt2svg v.xyt")
+    if draw(ctx, "v.xyt", "-", env=env) != picture:
+        raise Failure("xyt2svg v.xyt - differs from xyt2svg v.xyt")
+    if draw(ctx, "-", "out.svg", data=data, env=env) != b"":
+        raise Failure("xyt2svg - out.svg wrote to the standard output")
+    expect_file(ctx, "out.svg", picture)
+    # A bad line from a pipe writes nothing at all.
+    if draw(ctx, "-", data=data + b"x\n", env=env, status=1,
+            message=f"xyt2svg: -:60001: {BAD_LINE}\n".encode()) != b"":
+        raise Failure("a bad vertex file from a pipe wrote to the standard output")
+    expect_no_scratch_files(ctx, ctx.folder)
+
+
+@case("xyt2svg", posix_only=True)
+def pipes_by_name_are_read_once_and_written_in_place(ctx):
+    data = (EXAMPLES / "house.xyt").read_bytes()
+    picture = (EXAMPLES / "house.svg").read_bytes()
+    got = []
+
+    def feed():
+        with open(ctx.path("in.xyt"), "wb") as pipe:
+            pipe.write(data)
+
+    def take():
+        with open(ctx.path("out.svg"), "rb") as pipe:
+            got.append(pipe.read())
+
+    os.mkfifo(ctx.path("in.xyt"))
+    os.mkfifo(ctx.path("out.svg"))
+    threads = [threading.Thread(target=feed), threading.Thread(target=take)]
+    for thread in threads:
+        thread.start()
+    draw(ctx, "in.xyt", "out.svg")
+    for thread in threads:
+        thread.join(timeout=60)
+    if got != [picture] or not stat.S_ISFIFO(os.stat(ctx.path("out.svg")).st_mode):
+        raise Failure(f"through pipes by name: {got[:1]!r}, expected the house")
+    expect_no_scratch_files(ctx)
+
+
+@case("xyt2svg", posix_only=True)
+def a_failed_write_leaves_the_previous_picture(ctx):
+    # A limit on the size of a file makes every write past it fail, as a full
+    # disk does; the first 100000 bytes of the picture or of the copy of the
+    # standard input are written, the rest is not.
+    data = b"".join(f"{i} {i % 100}\n".encode() for i in range(40000))
+    ctx.write("v.xyt", data)
+
+    def limit_file_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
+
+    for words, streams in ((["v.xyt"], {}), (["-", "v.svg"], {"data": data})):
+        ctx.write("v.svg", b"previous picture")
+        draw(ctx, *words, status=1, message=b"xyt2svg: cannot write v.svg\n",
+             preexec_fn=limit_file_size, **streams)
+        expect_file(ctx, "v.svg", b"previous picture")
+    ctx.path("folder.svg").mkdir()
+    draw(ctx, "v.xyt", "folder.svg", status=1, message=b"xyt2svg: cannot write folder.svg\n")
+    draw(ctx, "v.xyt", "nowhere/v.svg", status=1, message=b"xyt2svg: cannot write nowhere/v.svg\n")
+    expect_no_scratch_files(ctx)
+
+
+@case("xyt2svg", posix_only=True)
+def a_link_to_a_picture_stays_a_link(ctx):
+    ctx.write("pictures/v.svg", b"previous picture")
+    os.symlink("pictures/v.svg", ctx.path("v.svg"))
+    ctx.write("v.xyt", DRAWN)
+    draw(ctx, "v.xyt")
+    if not ctx.path("v.svg").is_symlink() or len(polylines(ctx.path("pictures/v.svg"))) != 1:
+        raise Failure("the link v.svg was replaced, or the picture it leads to was not")
+    expect_no_scratch_files(ctx)
 
 
 def line_widths_in_pixels(svg_path):
     """The view box, the picture's size in pixels, and the width of each
     polyline's line in pixels of the picture at that size."""
-    root = ElementTree.parse(svg_path).getroot()
+    root = svg_root(svg_path)
     box = [float(n) for n in root.get("viewBox").split()]
     size = (float(root.get("width")), float(root.get("height")))
     pixels_a_unit = size[0] / box[2]
     if abs(size[1] / box[3] - pixels_a_unit) > 0.01 * pixels_a_unit + 1 / box[3]:
         raise Failure(f"{svg_path.name}: width and height are not in the view's proportion")
-    group = root.find("{http://www.w3.org/2000/svg}g")
+    group = root.find(SVG + "g")
     widths = [float(line.get("stroke-width", group.get("stroke-width"))) * pixels_a_unit
-              for line in root.iter("{http://www.w3.org/2000/svg}polyline")]
+              for line in root.iter(SVG + "polyline")]
     return box, size, widths
 
 
 @case("xyt2svg")
 def lines_are_thin_at_every_drawing_size(ctx):
     rows = [
-        # (name, vertex file): a 10-unit square, the sample, the whole 16-bit plane
+        # (name, vertex file): a 10-unit square, the sample, the whole 16-bit
+        # plane, and drawings in fractions of a unit and in astronomical ones
         ("tiny", b"0 0\r\n10 0\r\n10 10\r\n0 10\r\n0 0\r\n"),
         ("normal", (EXAMPLES / "house.xyt").read_bytes()),
         ("huge", b"-32768 -32768\r\n32767 -32768\r\n32767 32767\r\n-32768 32767\r\n"),
+        ("fractions", b"0.001 0.002\n0.011 0.002\n0.011 0.0045\n"),
+        ("astronomical", b"-3e299 1e299\n5e299 -1e299\n"),
     ]
     for name, data in rows:
         ctx.write(name + ".xyt", data)
@@ -519,9 +742,11 @@ def lines_are_thin_at_every_drawing_size(ctx):
 @case("xyt2svg")
 def a_lone_vertex_is_a_small_dot(ctx):
     rows = [
-        # (vertex file, the dot); alone, and beside a stroke 20000 units long
+        # (vertex file, the dot); alone, beside a stroke 20000 units long, and
+        # alone at a point of fractions
         (b"5 5\r\n", (5, -5)),
         (b"-20000 0\r\n0 0\r\n1e307 1e307\r\n300 -400\r\n1e307 1e307\r\n", (300, 400)),
+        (b"0.5 0.25\n", (0.5, -0.25)),
     ]
     for data, dot in rows:
         ctx.write("dot.xyt", data)
@@ -535,6 +760,69 @@ def a_lone_vertex_is_a_small_dot(ctx):
             raise Failure(f"{data!r}: the dot is {widths[-1]} pixels wide, lines {widths[0]}")
         if not (box[0] < dot[0] < box[0] + box[2] and box[1] < dot[1] < box[1] + box[3]):
             raise Failure(f"{data!r}: the dot is outside the view {box}")
+
+
+@case("xyt2svg")
+def size_width_and_colour(ctx):
+    ctx.write("v.xyt", b"0 0\n1000 500\n1e307 1e307\n300 300\n")
+    rows = [
+        # (options, longest side in pixels, line width in pixels, colour)
+        ([], 800, 1.5, "black"),
+        (["-s", "400"], 400, 1.5, "black"),
+        (["--size=1", "-w", "0.25"], 1, 0.25, "black"),
+        (["--size", "100000", "--width=1000"], 100000, 1000, "black"),
+        (["-c", "DarkSlateGray"], 800, 1.5, "darkslategray"),
+        (["--colour=#A0b"], 800, 1.5, "#a0b"),
+        (["--color", "#00ff7F", "-s", "2000", "-w", "3"], 2000, 3, "#00ff7f"),
+    ]
+    for options, pixels, width, colour in rows:
+        # Options stand before the names or after them.
+        for words in (options + ["v.xyt", "v.svg"], ["v.xyt"] + options):
+            draw(ctx, *words)
+            _, size, widths = line_widths_in_pixels(ctx.path("v.svg"))
+            group = svg_root(ctx.path("v.svg")).find(SVG + "g")
+            # Widths are written to three significant digits; a dot is twice as wide.
+            if (max(size) != pixels or abs(widths[0] / width - 1) > 0.01
+                    or abs(widths[1] / width - 2) > 0.02 or group.get("stroke") != colour):
+                raise Failure(f"xyt2svg {shlex.join(words)}: {size} pixels, widths {widths}, "
+                              f"colour {group.get('stroke')}")
+
+
+@case("xyt2svg")
+def wrong_command_lines_give_the_usage_line(ctx):
+    ctx.write("v.xyt", DRAWN)
+    size = b'a whole number of pixels from 1 to 100000'
+    width = b'a number of pixels above 0, at most 1000'
+    colour = b'an SVG colour name, #rgb or #rrggbb'
+    rows = [
+        ([], b""),
+        (["v.xyt", "b.svg", "c"], b""),
+        (["-x", "v.xyt"], b"unknown option -x"),
+        (["v.xyt", "--sizes=5"], b"unknown option --sizes=5"),
+        (["v.xyt", "-s"], b"option -s needs a value"),
+        (["v.xyt", "--width"], b"option --width needs a value"),
+        (["-s", "0", "v.xyt"], b'bad size "0": ' + size),
+        (["--size=100001", "v.xyt"], b'bad size "100001": ' + size),
+        (["--size=8.5", "v.xyt"], b'bad size "8.5": ' + size),
+        (["-s", "-5", "v.xyt"], b'bad size "-5": ' + size),
+        (["-w", "0", "v.xyt"], b'bad width "0": ' + width),
+        (["-w", "1000.5", "v.xyt"], b'bad width "1000.5": ' + width),
+        (["--width=nan", "v.xyt"], b'bad width "nan": ' + width),
+        (["-w", "1px", "v.xyt"], b'bad width "1px": ' + width),
+        (["-c", "blak", "v.xyt"], b'bad colour "blak": ' + colour),
+        (["-c", "#12", "v.xyt"], b'bad colour "#12": ' + colour),
+        (["-c", "#12345g", "v.xyt"], b'bad colour "#12345g": ' + colour),
+        (["-c", 'red"/><script>', "v.xyt"], b'bad colour "red"/><script>": ' + colour),
+    ]
+    for words, complaint in rows:
+        message = (b"xyt2svg: " + complaint + b"\n" if complaint else b"") + XYT2SVG_USAGE
+        draw(ctx, *words, status=2, message=message)
+        expect_absent(ctx, "v.svg", "b.svg")
+    # After "--", a word that begins with "-" is a name.
+    ctx.write("-x.xyt", DRAWN)
+    draw(ctx, "--", "-x.xyt", "-s.svg")
+    if len(polylines(ctx.path("-s.svg"))) != 1:
+        raise Failure("xyt2svg -- -x.xyt -s.svg did not draw the file -x.xyt")
 
 
 @case("xyt2svg")
@@ -555,16 +843,17 @@ def picture_names_are_cut_at_the_last_dot(ctx):
 
 
 @case("xyt2svg")
-def help_version_and_usage(ctx):
+def help_and_version(ctx):
     def run(*words):
         done = subprocess.run(ctx.xyt2svg + list(words), cwd=ctx.folder, capture_output=True,
                               stdin=subprocess.DEVNULL, timeout=60)
         return done.returncode, done.stdout.replace(b"\r\n", b"\n"), \
             done.stderr.replace(b"\r\n", b"\n")
 
-    usage = b"Usage: xyt2svg vertexfile [svgfile]\n"
     status, out, err = run("--help")
-    if status != 0 or not out.startswith(usage) or b"--version" not in out or err:
+    options = [b"--size", b"--width", b"--colour", b"--version"]
+    if status != 0 or not out.startswith(XYT2SVG_USAGE) or err or \
+            not all(option in out for option in options):
         raise Failure(f"--help: status {status}, output {out!r}, messages {err!r}")
     # One version for both programs: the one polyxy's banner gives.
     banner = subprocess.run(ctx.prefix, capture_output=True, stdin=subprocess.DEVNULL,
@@ -573,10 +862,6 @@ def help_version_and_usage(ctx):
     status, out, err = run("--version")
     if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
         raise Failure(f"--version: status {status}, output {out!r}, expected version {version!r}")
-    for words in ([], ["a.xyt", "b.svg", "c"]):
-        status, out, err = run(*words)
-        if (status, out, err) != (2, b"", usage):
-            raise Failure(f"xyt2svg {shlex.join(words)}: status {status}, messages {err!r}")
 
 
 def main():

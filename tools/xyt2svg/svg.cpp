@@ -2,28 +2,45 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 
 namespace xyt2svg {
 
 namespace {
 
-constexpr long picture_pixels = 800;
-constexpr double line_pixels = 1.5;
-constexpr double dot_pixels = 3;
+// Whole coordinates up to this magnitude keep the view's sums and products
+// within 64 bits.
+constexpr double whole_limit = 1099511627776.0;  // 2^40
+// Below this magnitude a double holds every whole number exactly.
+constexpr double exact_limit = 9007199254740992.0;  // 2^53
 
-void append_number(std::string& out, long value)
+void append_whole(std::string& out, std::int64_t value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
 }
 
-// Plotter y grows upwards and SVG y downwards: every y is written negated.
-void append_point(std::string& out, point p)
+// A whole number as its digits, anything else in the fewest digits that read
+// back as the same value.
+void append_number(std::string& out, double value)
 {
-    append_number(out, p.x);
+    if (std::abs(value) < exact_limit && value == std::floor(value)) {
+        append_whole(out, static_cast<std::int64_t>(value));  // a "-0" is written 0
+        return;
+    }
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// Plotter y grows upwards and SVG y downwards: every y is written negated.
+void append_point(std::string& out, double x, double y)
+{
+    append_number(out, x);
     out += ',';
-    append_number(out, -static_cast<long>(p.y));
+    append_number(out, -y);
 }
 
 // A width in drawing units, to three significant digits: 0.0225, 8.19, 123.
@@ -35,69 +52,129 @@ void append_width(std::string& out, double width)
     out.append(digits, end);
 }
 
+struct view {
+    double left;
+    double top;
+    double width;
+    double height;
+    std::int64_t pixels_wide;
+    std::int64_t pixels_high;
+};
+
+// A drawing in whole units gets a view in whole units, its margin a 50th of
+// the drawing's size cut to a whole unit, at least one.
+view whole_view(const drawing_bounds& b, long pixels)
+{
+    const auto min_x = static_cast<std::int64_t>(b.min_x);
+    const auto max_x = static_cast<std::int64_t>(b.max_x);
+    const auto min_y = static_cast<std::int64_t>(b.min_y);
+    const auto max_y = static_cast<std::int64_t>(b.max_y);
+    const std::int64_t size = std::max<std::int64_t>({max_x - min_x, max_y - min_y, 1});
+    const std::int64_t margin = std::max<std::int64_t>(size / 50, 1);
+    const std::int64_t box_width = max_x - min_x + 2 * margin;
+    const std::int64_t box_height = max_y - min_y + 2 * margin;
+    const std::int64_t longest = std::max(box_width, box_height);
+    return {static_cast<double>(min_x - margin),
+            static_cast<double>(-max_y - margin),
+            static_cast<double>(box_width),
+            static_cast<double>(box_height),
+            std::max<std::int64_t>(box_width * pixels / longest, 1),
+            std::max<std::int64_t>(box_height * pixels / longest, 1)};
+}
+
+// Any other drawing: the margin is a 50th of its size, and a drawing of one
+// point is taken as 1 unit wide.
+view real_view(const drawing_bounds& b, long pixels)
+{
+    const double extent = std::max(b.max_x - b.min_x, b.max_y - b.min_y);
+    const double margin = (extent > 0 ? extent : 1) / 50;
+    const double box_width = b.max_x - b.min_x + 2 * margin;
+    const double box_height = b.max_y - b.min_y + 2 * margin;
+    const double longest = std::max(box_width, box_height);
+    const auto side = [&](double box) {
+        return std::max<std::int64_t>(
+            static_cast<std::int64_t>(std::floor(box * static_cast<double>(pixels) / longest)), 1);
+    };
+    return {b.min_x - margin, -b.max_y - margin, box_width,
+            box_height,       side(box_width),   side(box_height)};
+}
+
 }  // namespace
 
-std::string svg_document(const drawing& picture)
+void drawing_bounds::vertex(double x, double y)
 {
-    long min_x = 0;
-    long max_x = 0;
-    long min_y = 0;
-    long max_y = 0;
-    bool first = true;
-    for (const stroke& s : picture.strokes) {
-        for (const point p : s) {
-            min_x = first ? p.x : std::min<long>(min_x, p.x);
-            max_x = first ? p.x : std::max<long>(max_x, p.x);
-            min_y = first ? p.y : std::min<long>(min_y, p.y);
-            max_y = first ? p.y : std::max<long>(max_y, p.y);
-            first = false;
-        }
-    }
-    const long size = std::max({max_x - min_x, max_y - min_y, 1L});
-    const long margin = std::max(size / 50, 1L);
-    const long box_width = max_x - min_x + 2 * margin;
-    const long box_height = max_y - min_y + 2 * margin;
-    const long longest = std::max(box_width, box_height);
+    min_x = vertices == 0 ? x : std::min(min_x, x);
+    max_x = vertices == 0 ? x : std::max(max_x, x);
+    min_y = vertices == 0 ? y : std::min(min_y, y);
+    max_y = vertices == 0 ? y : std::max(max_y, y);
+    whole = whole && std::abs(x) <= whole_limit && std::abs(y) <= whole_limit &&
+            x == std::floor(x) && y == std::floor(y);
+    ++vertices;
+}
+
+svg_writer::svg_writer(const drawing_bounds& bounds, const picture_style& style, std::string& out)
+    : out_(out)
+{
+    const view box =
+        bounds.whole ? whole_view(bounds, style.pixels) : real_view(bounds, style.pixels);
     // Widths follow the view, not the drawing's units, so that a line is as
     // thin on a 10-unit drawing as on a 60000-unit one; on a tiny drawing
     // that takes fractions of a unit.
-    const double unit = static_cast<double>(longest) / picture_pixels;
+    const double unit = std::max(box.width, box.height) / static_cast<double>(style.pixels);
+    dot_width_ = 2 * style.line_width * unit;
 
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
-    append_number(out, min_x - margin);
-    out += ' ';
-    append_number(out, -max_y - margin);
-    out += ' ';
-    append_number(out, box_width);
-    out += ' ';
-    append_number(out, box_height);
-    out += "\" width=\"";
-    append_number(out, std::max(box_width * picture_pixels / longest, 1L));
-    out += "\" height=\"";
-    append_number(out, std::max(box_height * picture_pixels / longest, 1L));
-    out += "\">\n<g fill=\"none\" stroke=\"black\" stroke-width=\"";
-    append_width(out, line_pixels * unit);
-    out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-    for (const stroke& s : picture.strokes) {
-        out += "<polyline points=\"";
-        append_point(out, s.front());
-        for (std::size_t i = 1; i < s.size(); ++i) {
-            out += ' ';
-            append_point(out, s[i]);
-        }
-        if (s.size() == 1) {
-            // A line of no length shows only its round caps: a lone vertex
-            // is a dot, drawn a little wider than the lines to be seen.
-            out += ' ';
-            append_point(out, s.front());
-            out += "\" stroke-width=\"";
-            append_width(out, dot_pixels * unit);
-        }
-        out += "\"/>\n";
+    out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
+    append_number(out_, box.left);
+    out_ += ' ';
+    append_number(out_, box.top);
+    out_ += ' ';
+    append_number(out_, box.width);
+    out_ += ' ';
+    append_number(out_, box.height);
+    out_ += "\" width=\"";
+    append_whole(out_, box.pixels_wide);
+    out_ += "\" height=\"";
+    append_whole(out_, box.pixels_high);
+    out_ += "\">\n<g fill=\"none\" stroke=\"";
+    out_ += style.colour;
+    out_ += "\" stroke-width=\"";
+    append_width(out_, style.line_width * unit);
+    out_ += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+}
+
+void svg_writer::vertex(double x, double y)
+{
+    out_ += stroke_vertices_ == 0 ? "<polyline points=\"" : " ";
+    append_point(out_, x, y);
+    if (stroke_vertices_ == 0) {
+        first_x_ = x;
+        first_y_ = y;
     }
-    out += "</g>\n</svg>\n";
-    return out;
+    ++stroke_vertices_;
+}
+
+void svg_writer::pen_up()
+{
+    if (stroke_vertices_ == 0) {
+        return;
+    }
+    if (stroke_vertices_ == 1) {
+        // A line of no length shows only its round caps: a lone vertex is a
+        // dot, drawn a little wider than the lines to be seen.
+        out_ += ' ';
+        append_point(out_, first_x_, first_y_);
+        out_ += "\" stroke-width=\"";
+        append_width(out_, dot_width_);
+    }
+    out_ += "\"/>\n";
+    stroke_vertices_ = 0;
+}
+
+void svg_writer::finish()
+{
+    pen_up();
+    out_ += "</g>\n</svg>\n";
 }
 
 }  // namespace xyt2svg

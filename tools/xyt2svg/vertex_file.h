@@ -1,29 +1,61 @@
-// Reading a vertex file into strokes.
+// Reading a vertex file: a table of two numbers a line, in pieces of any size.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace xyt2svg {
 
-struct point {
-    std::int16_t x;
-    std::int16_t y;
+// Receives what a vertex file holds, in the file's order.
+class stroke_sink {
+public:
+    stroke_sink() = default;
+    stroke_sink(const stroke_sink&) = delete;
+    stroke_sink& operator=(const stroke_sink&) = delete;
+    virtual ~stroke_sink() = default;
+
+    virtual void vertex(double x, double y) = 0;
+    virtual void pen_up() = 0;  // a break: the stroke before it has ended
 };
 
-using stroke = std::vector<point>;
+// Reads all of `text` as one number, as strtod reads it in the C locale:
+// "10", "10.0", "+5", "1E307", "1e+307", "0x1p4", "inf". Nothing else may
+// stand before or after it.
+bool read_number(std::string_view text, double& value);
 
-struct drawing {
-    std::vector<stroke> strokes;  // none of them empty
-    std::string error;            // empty when the whole file was read
-    long error_line = 0;          // the 1-based line the error is on
+// Reads the lines of a vertex file from the pieces given to it, of any size
+// and cut anywhere, and hands each vertex and break to the sink. A line holds
+// two numbers, separated by blanks (spaces, tabs, CR, VT, FF) and ended by LF;
+// the last line may end without one. A pair with a value above 1e300 in
+// magnitude, or not a number (NaN), is a break. Blank lines are skipped. Stops
+// at the first other line, which error_line() then gives.
+class vertex_reader {
+public:
+    // The longest number read; a longer one is not a number.
+    static constexpr std::size_t longest_number = 1024;
+    static constexpr const char* error = "expected two numbers \"x y\"";
+
+    explicit vertex_reader(stroke_sink& sink) : sink_(sink) {}
+
+    // The next bytes of the file. False once a line was bad.
+    bool read(std::string_view bytes);
+    // The end of the file. False once a line was bad.
+    bool finish();
+
+    // The 1-based number of the bad line; 0 while every line read well.
+    long long error_line() const { return failed_ ? line_ : 0; }
+
+private:
+    bool end_number();
+    void end_line();
+
+    stroke_sink& sink_;
+    long long line_ = 1;
+    double values_[2] = {0, 0};
+    int values_read_ = 0;  // of the current line
+    char number_[longest_number + 1] = {};
+    std::size_t number_size_ = 0;  // longest_number + 1: too long to be one
+    bool failed_ = false;
 };
-
-// Reads vertex lines ("x y", 16-bit integers) and break lines ("1e307 1e307"),
-// each ended by CR LF or LF. A break line ends a stroke; so does the end of
-// the text. Stops at the first line that is neither.
-drawing read_vertex_file(std::string_view text);
 
 }  // namespace xyt2svg
