@@ -38,7 +38,8 @@ private:
 // Serves `data` in reads of sizes[0], sizes[1] and so on bytes (as far as
 // the reader's capacity allows), the last size repeated once the others are
 // used: short reads of varying size, as pipes and terminals give them.
-// `sizes` holds at least one size and no 0, which would end the input.
+// `sizes` holds at least one size; a 0 is a read of nothing, which ends the
+// input as a terminal's end of file does, though more data may follow it.
 class varying_source final : public byte_source {
 public:
     varying_source(std::string_view data, std::vector<std::size_t> sizes);

@@ -14,6 +14,10 @@
 
 namespace polyxy::testing {
 
+// The byte classifier chosen at its first use, before the unit tests' main
+// forced one; set by that main.
+extern std::string_view form_chosen_first;
+
 struct run_result {
     int status = 0;
     std::string output;

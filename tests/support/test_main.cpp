@@ -7,10 +7,15 @@
 #include <string_view>
 
 #include "byte_classes.h"
+#include "support.h"
+
+std::string_view polyxy::testing::form_chosen_first;
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Asked before any form is forced, so that it is the form chosen by itself.
+    polyxy::testing::form_chosen_first = polyxy::classifier_in_use();
     constexpr std::string_view option = "--polyxy-form=";
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];

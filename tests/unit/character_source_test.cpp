@@ -87,6 +87,32 @@ TEST(CharacterSource, BlockBoundariesChangeNothing)
     EXPECT_EQ(r.problem, "");
 }
 
+// The first read of nothing ends the input, even where it comes while a
+// token is open: what the source would serve after it is never read.
+TEST(CharacterSource, NothingIsReadAfterAReadOfNothing)
+{
+    const struct {
+        std::string input;
+        std::size_t first_read;
+        std::string output;
+    } cases[] = {
+        {"SP1"
+         "2;PD;",
+         3, ""},  // by request: SP's value is open
+        {"PD10,2"
+         "0;PD;",
+         6, "0 0\r\n"},  // in place: the pair is open
+    };
+    for (const auto& c : cases) {
+        varying_source source(c.input, {c.first_read, 0, 64});
+        memory_sink output;
+        const run_result r = convert_between(source, output);
+        EXPECT_EQ(r.status, 1) << c.input;
+        EXPECT_EQ(r.output, c.output) << c.input;
+        EXPECT_EQ(r.messages, "") << c.input;
+    }
+}
+
 TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)
 {
     const std::string input = "PD10,20;PA30,40;PA50,60;";

@@ -11,6 +11,7 @@
 
 #include "byte_classes.h"
 #include "hpgl_rules.h"
+#include "support.h"
 
 namespace polyxy::testing {
 namespace {
@@ -115,6 +116,7 @@ TEST(ReadingRules, TheWidestFormThatRunsHereIsChosenAndAnyCanBeForced)
         }
     }
     EXPECT_EQ(classifier_forms().front().name, "plain");
+    EXPECT_EQ(form_chosen_first, widest);
     const std::string before(classifier_in_use());
     ASSERT_TRUE(use_classifier(widest));
     EXPECT_EQ(classifier_in_use(), widest);
