@@ -670,6 +670,13 @@ def pipes_by_name_are_read_once_and_written_in_place(ctx):
     expect_no_scratch_files(ctx)
 
 
+@case("xyt2svg", windows_only=True)
+def the_null_device_is_written_in_place(ctx):
+    ctx.write("v.xyt", DRAWN)
+    draw(ctx, "v.xyt", "NUL")
+    expect_no_scratch_files(ctx)
+
+
 @case("xyt2svg", posix_only=True)
 def a_failed_write_leaves_the_previous_picture(ctx):
     # A limit on the size of a file makes every write past it fail, as a full

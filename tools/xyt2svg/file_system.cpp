@@ -163,11 +163,17 @@ bool names_regular_file(const std::string& name, std::FILE* file)
     return same;
 }
 
+// A device such as NUL has no directory entry for _stat64 to find: it is
+// told by what it is once open. A folder cannot be opened so.
 bool names_device(const std::string& name)
 {
-    struct _stat64 info;
-    return ::_stat64(name.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG &&
-           (info.st_mode & _S_IFMT) != _S_IFDIR;
+    const int fd = ::_open(name.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool device = !is_regular(fd);
+    ::_close(fd);
+    return device;
 }
 
 // Symbolic links need rights that few Windows users have; a name is taken as
