@@ -43,18 +43,6 @@ bool is_folder(int fd)
     return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
-// Windows has no inode numbers: a file is its volume and file index.
-bool same_file(int a, int b)
-{
-    BY_HANDLE_FILE_INFORMATION ia;
-    BY_HANDLE_FILE_INFORMATION ib;
-    const auto ha = reinterpret_cast<HANDLE>(::_get_osfhandle(a));
-    const auto hb = reinterpret_cast<HANDLE>(::_get_osfhandle(b));
-    return GetFileInformationByHandle(ha, &ia) && GetFileInformationByHandle(hb, &ib) &&
-           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
-}
-
 bool empty_file(int fd)
 {
     struct _stat64 info;
@@ -95,14 +83,6 @@ bool is_folder(int fd)
 {
     struct stat info;
     return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool same_file(int a, int b)
-{
-    struct stat ia;
-    struct stat ib;
-    return ::fstat(a, &ia) == 0 && ::fstat(b, &ib) == 0 && ia.st_dev == ib.st_dev &&
-           ia.st_ino == ib.st_ino;
 }
 
 // Only a regular file has a length to cut; a device such as /dev/null is
@@ -148,6 +128,32 @@ bool write_all(int fd, const unsigned char* data, std::size_t size)
 }
 
 }  // namespace
+
+#ifdef _WIN32
+
+// Windows has no inode numbers: a file is its volume and file index.
+bool same_file(int a, int b)
+{
+    BY_HANDLE_FILE_INFORMATION ia;
+    BY_HANDLE_FILE_INFORMATION ib;
+    const auto ha = reinterpret_cast<HANDLE>(::_get_osfhandle(a));
+    const auto hb = reinterpret_cast<HANDLE>(::_get_osfhandle(b));
+    return GetFileInformationByHandle(ha, &ia) && GetFileInformationByHandle(hb, &ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+#else
+
+bool same_file(int a, int b)
+{
+    struct stat ia;
+    struct stat ib;
+    return ::fstat(a, &ia) == 0 && ::fstat(b, &ib) == 0 && ia.st_dev == ib.st_dev &&
+           ia.st_ino == ib.st_ino;
+}
+
+#endif
 
 file_source::~file_source()
 {

@@ -51,6 +51,10 @@ public:
 // it: with the error stream closed, messages would go into the vertex file.
 void keep_standard_streams_apart();
 
+// Whether two open descriptors are one file, under whatever names or links:
+// the same device and inode, or on Windows the same volume and file index.
+bool same_file(int a, int b);
+
 // Opens the input for reading in binary. Returns the descriptor, or -1 when it
 // cannot be opened or is a folder.
 int open_input(const char* name);

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include "platform.h"
+
 namespace xyt2svg {
 
 namespace {
@@ -30,17 +32,9 @@ bool is_regular(int fd)
     return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
 
-// Windows has no inode numbers: a file is its volume and file index.
 bool same_regular_file(int a, int b)
 {
-    BY_HANDLE_FILE_INFORMATION ia;
-    BY_HANDLE_FILE_INFORMATION ib;
-    const auto ha = reinterpret_cast<HANDLE>(::_get_osfhandle(a));
-    const auto hb = reinterpret_cast<HANDLE>(::_get_osfhandle(b));
-    return is_regular(a) && is_regular(b) && GetFileInformationByHandle(ha, &ia) &&
-           GetFileInformationByHandle(hb, &ib) &&
-           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-           ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    return is_regular(a) && is_regular(b) && polyxy::same_file(a, b);
 }
 
 int process_number()
