@@ -58,8 +58,8 @@ void classify_block(std::size_t length)
     hpglfile.masks[window] = {};
 }
 
-// Reads from the source once, into the block, and classifies what it read; a read of nothing, or a
-// failed one, ends the input. What ends it is remembered, and acted on only
+// Reads from the source once, into the block, and classifies what it read;
+// a read of nothing, or a failed one, ends the input. What ends it is remembered, and acted on only
 // once every byte before it has been read. One read, not as many as would
 // fill the block: a source that serves a byte at a time is then read as by
 // request, which the tests rely on.
