@@ -7,8 +7,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace polyxy {
 
@@ -172,6 +174,50 @@ inline constexpr reading_tables tables = {make_token_classes(), make_block_class
     return (tables.block_classes[c] & kind) != 0;
 }
 
+// Decimal digits, eight at a time.
+
+// The 8 bytes at `at`, first byte lowest.
+[[gnu::always_inline]] inline std::uint64_t text_word(const unsigned char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+// Digits of a text word become the byte values 0 to 9 (by exclusive or).
+[[gnu::always_inline]] inline std::uint64_t digit_values(std::uint64_t text)
+{
+    return text ^ (0x0101010101010101ULL * '0');
+}
+
+// How many of the first bytes of digit_values() are digits, 0 to 8. A carry
+// out of a byte only reaches later bytes, so the first flagged byte is exact.
+[[gnu::always_inline]] inline unsigned digit_run_length(std::uint64_t values)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t others = (values | (values + ones * 0x76)) & (ones * 0x80);
+    return others == 0 ? 8U : static_cast<unsigned>(std::countr_zero(others)) / 8U;
+}
+
+// The number written by the first `length` (0 to 8) digit values.
+[[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
+{
+    if (length == 0) {
+        return 0;
+    }
+    // The digits, moved to the top of the word behind leading zeros, are
+    // combined pairwise: 1-digit into 2-digit into 4-digit into 8-digit.
+    std::uint64_t v = values << (8 * (8 - length));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+         (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+        32;
+    return static_cast<std::uint32_t>(v);
+}
+
 // A magnitude, negated when `negative`, reduced modulo 65536 into the signed
 // 16-bit range. Unsigned arithmetic wraps modulo 2^32, a multiple of 65536,
 // so the low 16 bits of any magnitude built up digit by digit stay exact.
@@ -205,6 +251,15 @@ public:
                 text += (*text == '-' || *text == '+') ? 1 : 0;
             }
             phase_ = phase::digits;
+            // The whole token mostly: up to 8 digits, read as one word.
+            const auto left = static_cast<std::size_t>(end - text);
+            if (left - 1 < 8) {
+                const std::uint64_t values = digit_values(text_word(text));
+                if (digit_run_length(values) >= left) {
+                    magnitude_ = digits_value(values, static_cast<unsigned>(left));
+                    return;
+                }
+            }
         }
         if (phase_ == phase::digits) {
             while (text != end && is_digit(static_cast<char>(*text))) {
