@@ -80,6 +80,9 @@ template <class Source, class Text>
             c = in.get(raw_mode);
             continue;
         }
+        if (kind == TOKEN_END) [[likely]] {  // the common end, tested first
+            return length;
+        }
         if (kind == TOKEN_SPACE) {
             do {
                 c = in.get(raw_mode);
@@ -90,9 +93,7 @@ template <class Source, class Text>
             }
             continue;
         }
-        if (kind == TOKEN_LETTER) {
-            in.unget();
-        }
+        in.unget();  // a letter, which starts the next instruction
         return length;
     }
 }
