@@ -70,17 +70,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes the
     # runs of a style off the masks, or makes the grammar's common path
     # longer, lands above.
-    "realistic": 28.9,            # 27.75
-    "compact": 28.8,              # 27.69
-    "one-pair": 29.7,             # 28.47
-    "no-line-ends": 31.5,         # 30.25
-    "blanks": 28.7,               # 27.54
-    "crlf-before-terminator": 28.2,# 27.04
-    "spaces": 30.7,               # 29.50
-    "decimals": 20.6,             # 19.79
-    "labels": 25.0,               # 23.95
-    "lower-relative": 33.3,       # 31.94
-    "mix": 28.5,                  # 27.34
+    "realistic": 26.4,            # 25.38
+    "compact": 25.9,              # 24.90
+    "one-pair": 27.8,             # 26.68
+    "no-line-ends": 29.1,         # 27.90
+    "blanks": 27.0,               # 25.87
+    "crlf-before-terminator": 27.7,# 26.55
+    "spaces": 29.2,               # 27.99
+    "decimals": 20.8,             # 19.95
+    "labels": 23.4,               # 22.44
+    "lower-relative": 33.2,       # 31.84
+    "mix": 27.0,                  # 25.95
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
