@@ -54,7 +54,6 @@ void reset_conversion_state(byte_source& input, byte_sink& output, const char* i
     hpglfile.source = &input;
     hpglfile.next = hpglfile.block();
     hpglfile.end = hpglfile.block();
-    hpglfile.masks[0] = {};
     hpglfile.exhausted = false;
     hpglfile.read_failed = false;
     xytabfile.sink = &output;

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "build_options.h"
-#include "byte_classes.h"
 #include "byte_io.h"
 
 namespace polyxy {
@@ -29,16 +28,6 @@ struct input_stream {
     const unsigned char* end;
     bool exhausted;    // the source has said end of input, or failed
     bool read_failed;  // ... and it failed
-
-    // The byte classes of each 64 bytes of the block, made as it is read
-    // in: bytes past the end of the input read are in none, and the window
-    // after the last byte read is empty. They stay in memory, out of the
-    // registers of the reading loops, which ask for one word at a time.
-    struct window_masks {
-        class_masks masks;
-        std::uint64_t valid;  // the bytes of the window that are input
-    };
-    window_masks masks[(block_size + 63) / 64 + 1];
 
     unsigned char* block() { return buffer; }
 };

@@ -39,27 +39,8 @@ void count_request()
     }
 }
 
-// Sorts the `length` bytes read into the block into their classes, 64 at a
-// time, for every run the block source will ask about in it.
-void classify_block(std::size_t length)
-{
-    const unsigned char* const block = hpglfile.block();
-    std::size_t window = 0;
-    for (; window * 64 < length; ++window) {
-        class_masks masks = classify_window(block + window * 64);
-        const std::size_t left = length - window * 64;
-        const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-        masks.blank &= valid;
-        masks.part &= valid;
-        masks.stop &= valid;
-        masks.etx &= valid;
-        hpglfile.masks[window] = {masks, valid};
-    }
-    hpglfile.masks[window] = {};
-}
-
-// Reads from the source once, into the block, and classifies what it read;
-// a read of nothing, or a failed one, ends the input. What ends it is remembered, and acted on only
+// Reads from the source once, into the block; a read of nothing, or a
+// failed one, ends the input. What ends it is remembered, and acted on only
 // once every byte before it has been read. One read, not as many as would
 // fill the block: a source that serves a byte at a time is then read as by
 // request, which the tests rely on.
@@ -78,7 +59,6 @@ void read_block()
     }
     hpglfile.next = block;
     hpglfile.end = block + length;
-    classify_block(length);
 }
 
 // Runs `step` on the source for the mode the reader is in, for the callers

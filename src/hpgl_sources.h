@@ -156,6 +156,7 @@ private:
     {
         at_ = hpglfile.next;
         end_ = hpglfile.end;
+        window_ = nullptr;
     }
 
     [[gnu::always_inline]] void store() const { hpglfile.next = at_; }
@@ -170,17 +171,30 @@ private:
         load();
     }
 
-    template <block_class kind>
-    [[gnu::always_inline]] static std::uint64_t mask(const class_masks& masks)
+    // Sorts the 64 bytes at `at` into their classes; bytes past the end of
+    // the input read are in none.
+    [[gnu::always_inline]] void classify(const unsigned char* at)
+    {
+        window_ = at;
+        masks_ = classify_window(at);
+        const auto left = static_cast<std::size_t>(end_ - at);
+        valid_ = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        masks_.blank &= valid_;
+        masks_.part &= valid_;
+        masks_.stop &= valid_;
+        masks_.etx &= valid_;
+    }
+
+    template <block_class kind> [[gnu::always_inline]] std::uint64_t mask() const
     {
         if constexpr (kind == CLASS_BLANK) {
-            return masks.blank;
+            return masks_.blank;
         } else if constexpr (kind == CLASS_PART) {
-            return masks.part;
+            return masks_.part;
         } else if constexpr (kind == CLASS_STOP) {
-            return masks.stop;
+            return masks_.stop;
         } else {
-            return masks.etx;
+            return masks_.etx;
         }
     }
 
@@ -190,18 +204,21 @@ private:
     template <block_class kind, bool outside>
     [[gnu::always_inline]] std::size_t run(std::size_t most)
     {
-        auto position = static_cast<std::size_t>(at_ - hpglfile.block());
         std::size_t length = 0;
         for (;;) {
-            const input_stream::window_masks& window = hpglfile.masks[position / 64];
-            const std::size_t offset = position % 64;
-            const std::uint64_t members =
-                outside ? ~mask<kind>(window.masks) & window.valid : mask<kind>(window.masks);
+            const unsigned char* const at = at_ + length;
+            // Unsigned: a position before the window is far outside it too.
+            auto offset =
+                reinterpret_cast<std::uintptr_t>(at) - reinterpret_cast<std::uintptr_t>(window_);
+            if (offset >= 64) [[unlikely]] {
+                classify(at);
+                offset = 0;
+            }
+            const std::uint64_t members = outside ? ~mask<kind>() & valid_ : mask<kind>();
             // The bits shifted in from the top end the run at the window's end.
             const std::uint64_t stops = ~(members >> offset);
             const auto found = stops == 0 ? 64U : static_cast<unsigned>(__builtin_ctzll(stops));
             length += found;
-            position += found;
             if (offset + found < 64 || length >= most) [[likely]] {
                 return length < most ? length : most;
             }
@@ -211,6 +228,9 @@ private:
     Keeper& keeper_;
     const unsigned char* at_;
     const unsigned char* end_;
+    const unsigned char* window_;  // the 64 bytes that masks_ describe
+    class_masks masks_{};
+    std::uint64_t valid_ = 0;  // the bytes of the window that are input
 };
 
 }  // namespace polyxy

@@ -60,55 +60,32 @@ template <class Source>
     }
 }
 
-// The first plot instruction, read from the block once its mnemonic has
-// been counted; the pen is taken from the conversion state and handed back.
-[[gnu::noinline]] void run_first_plot_instruction(int code)
-{
-    pen_lane lane{};
-    lane.load();
-    {
-        block_source<pen_lane> in(lane);
-        run_instruction(in, lane, code);
-    }
-    lane.store();
-}
-
-// Every instruction after the first plot instruction, read from the block,
-// until the source ends the run.
-[[noreturn, gnu::noinline]] void run_from_block()
-{
-    pen_lane lane{};
-    lane.load();
-    block_source<pen_lane> in(lane);
-    for (;;) {
-        run_instruction(in, lane, get_hpgl_command(in));
-    }
-}
-
 }  // namespace
 
 int convert(byte_source& input, byte_sink& output, const char* input_name)
 {
     reset_conversion_state(input, output, input_name);
     try {
+        pen_lane lane{};
+        lane.load();
         // Nothing here ends the loop: the source ends the run. Until the
         // first plot instruction every byte is a request; that instruction
         // counts itself before its parameters, which are read from the
         // block, as everything after it is.
+        request_source<pen_lane> requests(lane);
         while (counting_requests()) {
-            pen_lane lane{};
-            lane.load();
-            request_source<pen_lane> requests(lane);
             const int code = get_hpgl_command(requests);
             if (code == CODE_PA || code == CODE_PR || code == CODE_PD) {
-                lane.store();
-                run_first_plot_instruction(code);
+                block_source<pen_lane> in(lane);
+                run_instruction(in, lane, code);
             } else {
                 run_instruction(requests, lane, code);
-                lane.store();
             }
         }
-        run_from_block();
+        block_source<pen_lane> in(lane);
+        for (;;) {
+            run_instruction(in, lane, get_hpgl_command(in));
+        }
     } catch (const run_end& end) {
         return end.status;
     }
