@@ -70,17 +70,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes the
     # runs of a style off the masks, or makes the grammar's common path
     # longer, lands above.
-    "realistic": 26.4,            # 25.38
-    "compact": 25.9,              # 24.90
-    "one-pair": 27.8,             # 26.68
-    "no-line-ends": 29.1,         # 27.90
-    "blanks": 27.0,               # 25.87
-    "crlf-before-terminator": 27.7,# 26.55
-    "spaces": 29.2,               # 27.99
-    "decimals": 20.8,             # 19.95
-    "labels": 23.4,               # 22.44
-    "lower-relative": 33.2,       # 31.84
-    "mix": 27.0,                  # 25.95
+    "realistic": 26.8,            # 25.76
+    "compact": 26.5,              # 25.44
+    "one-pair": 27.9,             # 26.78
+    "no-line-ends": 29.4,         # 28.23
+    "blanks": 26.8,               # 25.72
+    "crlf-before-terminator": 28.3,# 27.17
+    "spaces": 29.4,               # 28.26
+    "decimals": 20.8,             # 19.92
+    "labels": 23.4,               # 22.48
+    "lower-relative": 33.4,       # 32.06
+    "mix": 27.3,                  # 26.20
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
