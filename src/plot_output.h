@@ -111,13 +111,9 @@ static_assert(vertex_line_room <= output_stream::spill_room &&
 
 // The pen as the receiver of a list's parameter pairs: each pair moves it, as
 // a position or, when `relative`, as an offset, and writes the vertex it
-// reaches when `draws`. room() comes before every pairs_per_room pairs at
-// the most; store() and load() hand the pen to the conversion state and take
-// it back, around a reader that is not inline.
+// reaches when `draws`. room() comes before every pair.
 template <bool relative, bool draws> class pen_sink {
 public:
-    static constexpr std::size_t pairs_per_room = output_stream::spill_room / vertex_line_room;
-
     explicit pen_sink(pen_lane& lane) : lane_(lane) {}
 
     [[gnu::always_inline]] void room()
@@ -138,9 +134,6 @@ public:
         at.x = to_x;
         at.y = to_y;
     }
-
-    [[gnu::always_inline]] void store() const { lane_.store(); }
-    [[gnu::always_inline]] void load() { lane_.load(); }
 
 private:
     pen_lane& lane_;

@@ -32,11 +32,6 @@ bool is_regular(int fd)
     return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
 }
 
-bool same_regular_file(int a, int b)
-{
-    return is_regular(a) && is_regular(b) && polyxy::same_file(a, b);
-}
-
 int process_number()
 {
     return ::_getpid();
@@ -77,13 +72,6 @@ bool same_regular_file(const struct stat& a, const struct stat& b)
     return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool same_regular_file(int a, int b)
-{
-    struct stat ia;
-    struct stat ib;
-    return ::fstat(a, &ia) == 0 && ::fstat(b, &ib) == 0 && same_regular_file(ia, ib);
-}
-
 int process_number()
 {
     return static_cast<int>(::getpid());
@@ -114,6 +102,11 @@ int descriptor(std::FILE* file)
 }
 
 #endif
+
+bool same_regular_file(int a, int b)
+{
+    return is_regular(a) && is_regular(b) && polyxy::same_file(a, b);
+}
 
 std::FILE* create(const std::string& prefix, std::string& name, bool scratch)
 {
