@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "conversion_state.h"
 #include "hpgl_rules.h"
@@ -56,19 +57,12 @@ template <class Source> [[gnu::always_inline]] inline bool peek_at_arg_list(Sour
     return in_class(static_cast<unsigned char>(c), CLASS_PARAMETER);
 }
 
-// Reads the next parameter token, giving its characters to `text` in the
-// pieces they are read in, and returns how many there were (at most
-// token_capacity). A token ends at a comma, a terminator or a NUL, which is
-// consumed, or before a letter. Spaces never enter it: before its first
-// character they are passed over; after one, a byte that can start a value
-// ends the token and stays, to start the next value ("10 20"), and anything
-// else goes on as if the spaces were not there. A character past the limit
-// is reported and dropped, and what follows it is read as what comes next.
+// The rest of a parameter token from the byte `c` just got in raw mode,
+// `length` characters of it given to `text` already, by the rule of
+// get_value(); returns the token's length.
 template <class Source, class Text>
-[[gnu::always_inline]] inline std::size_t get_value(Source& in, Text& text)
+inline std::size_t rest_of_value(Source& in, unsigned c, std::size_t length, Text& text)
 {
-    std::size_t length = 0;
-    unsigned c = in.get(raw_mode);
     for (;;) {
         const token_class kind = class_of(static_cast<unsigned char>(c));
         if (kind == TOKEN_PART) [[likely]] {
@@ -76,8 +70,7 @@ template <class Source, class Text>
                 error("String buffer space exceeded");
                 return length;
             }
-            length += in.template rest_of_run<CLASS_PART>(token_capacity - length, text);
-            c = in.get(raw_mode);
+            c = in.rest_of_token(token_capacity - length, length, text);
             continue;
         }
         if (kind == TOKEN_END) [[likely]] {  // the common end, tested first
@@ -96,6 +89,36 @@ template <class Source, class Text>
         in.unget();  // a letter, which starts the next instruction
         return length;
     }
+}
+
+// Reads the next parameter token, giving its characters to `text` in the
+// pieces they are read in, and returns how many there were (at most
+// token_capacity). A token ends at a comma, a terminator or a NUL, which is
+// consumed, or before a letter. Spaces never enter it: before its first
+// character they are passed over; after one, a byte that can start a value
+// ends the token and stays, to start the next value ("10 20"), and anything
+// else goes on as if the spaces were not there. A character past the limit
+// is reported and dropped, and what follows it is read as what comes next.
+// The common token, characters and then a comma or terminator, is the
+// first step of that rule taken inline; any other goes on out of line.
+template <class Source, class Text>
+[[gnu::always_inline]] inline std::size_t get_value(Source& in, Text& text)
+{
+    std::size_t length = 0;
+    unsigned c = in.get(raw_mode);
+    if (class_of(static_cast<unsigned char>(c)) == TOKEN_PART) [[likely]] {
+        c = in.rest_of_token(token_capacity, length, text);
+        if (class_of(static_cast<unsigned char>(c)) == TOKEN_END) [[likely]] {
+            return length;
+        }
+    }
+    // By value, so that nothing of the common path lives in memory.
+    const auto [rest, taken] = in.detour([c, length, text](auto& source) mutable {
+        const std::size_t all = rest_of_value(source, c, length, text);
+        return std::pair{text, all};
+    });
+    text = rest;
+    return taken;
 }
 
 // Reads one token and gives its number, wrapped to 16 bits; an empty token

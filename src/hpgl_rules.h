@@ -229,6 +229,25 @@ inline constexpr reading_tables tables = {make_token_classes(), make_block_class
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(magnitude));
 }
 
+// A short token read from one word, the common case: where the text at `at`
+// (8 bytes readable) begins with an optional '-' and 1 to 7 digits, returns
+// how many bytes those are and gives `magnitude` and `negative`; else 0.
+// Only the bytes it counts are the token's: the caller tests the one after.
+[[gnu::always_inline]] inline unsigned short_token(const unsigned char* at,
+                                                   std::uint32_t& magnitude, bool& negative)
+{
+    const std::uint64_t text = text_word(at);
+    negative = (text & 0xFFU) == '-';
+    const unsigned sign = negative ? 1U : 0U;
+    const std::uint64_t values = digit_values(text >> (8 * sign));
+    const unsigned length = digit_run_length(values);
+    if (length == 0 || length + sign >= 8) [[unlikely]] {
+        return 0;
+    }
+    magnitude = digits_value(values, length);
+    return length + sign;
+}
+
 // The number a token's text begins with: blanks and tabs passed over, an
 // optional sign, then decimal digits up to the first other character; no
 // digits give 0. The text is fed in the pieces it is read in, each of which
@@ -269,6 +288,14 @@ public:
                 phase_ = phase::done;  // later pieces cannot go on with digits
             }
         }
+    }
+
+    // The whole token was an optional '-' and digits, of this magnitude.
+    [[gnu::always_inline]] void set(std::uint32_t magnitude, bool negative)
+    {
+        magnitude_ = magnitude;
+        negative_ = negative;
+        phase_ = phase::done;
     }
 
     [[gnu::always_inline]] std::int16_t value() const

@@ -64,6 +64,9 @@ public:
     // The byte just got goes back, to be got again.
     [[gnu::always_inline]] void unget() { push_back_char(); }
 
+    // Runs `step` on this source: every byte here costs what it costs anyway.
+    template <class Step> [[gnu::always_inline]] auto detour(Step step) { return step(*this); }
+
     // Gives `text` the byte just got in raw mode and the bytes of `kind`
     // after it, `most` in all at the most (at least 1); returns how many.
     // Each byte after the first is a request; the one that ends the run is
@@ -79,6 +82,17 @@ public:
             ++taken;
         }
         return taken;
+    }
+
+    // A token's characters: gives `text` the byte just got in raw mode and
+    // the token characters after it, `most` in all at the most (at least 1),
+    // adds their count to `length`, and returns the byte after them, got in
+    // raw mode.
+    template <class Text>
+    [[gnu::always_inline]] unsigned rest_of_token(std::size_t most, std::size_t& length, Text& text)
+    {
+        length += rest_of_run<CLASS_PART>(most, text);
+        return get(raw_mode);
     }
 
     // Gets bytes up to the first of `kind`, or `most` of them (at least 1),
@@ -123,6 +137,18 @@ public:
 
     [[gnu::always_inline]] void unget() { --at_; }
 
+    // Runs `step` out of line, on a source of its own that starts where this
+    // one stands, and goes on where that one stopped: the rare paths of a
+    // rule then take no registers from the common ones around them.
+    template <class Step> [[gnu::always_inline]] auto detour(Step step)
+    {
+        keeper_.store();
+        store();
+        const auto result = out_of_line(step);
+        load();
+        return result;
+    }
+
     template <block_class kind, class Text>
     [[gnu::always_inline]] std::size_t rest_of_run(std::size_t most, Text& text)
     {
@@ -131,6 +157,29 @@ public:
         text.append(start, taken);
         at_ = start + taken;
         return taken;
+    }
+
+    // A whole short token, as its first word shows it, when the byte after
+    // it stands in the block; otherwise run by run.
+    template <class Text>
+    [[gnu::always_inline]] unsigned rest_of_token(std::size_t most, std::size_t& length, Text& text)
+    {
+        if constexpr (requires { text.set(0U, false); }) {
+            const unsigned char* const start = at_ - 1;
+            std::uint32_t magnitude = 0;
+            bool negative = false;
+            const unsigned taken = short_token(start, magnitude, negative);
+            const unsigned char* const after = start + taken;
+            if (taken != 0 && length == 0 && after < end_ && !in_class(*after, CLASS_PART))
+                [[likely]] {
+                text.set(magnitude, negative);
+                length = taken;
+                at_ = after + 1;
+                return *after;
+            }
+        }
+        length += rest_of_run<CLASS_PART>(most, text);
+        return get(raw_mode);
     }
 
     // Passes over the bytes before the first of `kind` from the masks, each
@@ -152,6 +201,13 @@ public:
     }
 
 private:
+    template <class Step> [[gnu::noinline]] static auto out_of_line(Step& step)
+    {
+        no_keeper nothing;
+        block_source<no_keeper> in(nothing);
+        return step(in);
+    }
+
     [[gnu::always_inline]] void load()
     {
         at_ = hpglfile.next;
