@@ -130,6 +130,18 @@ public:
                 ++at_;
                 return c;
             }
+            // Mostly a line end, one or two blanks: passed over without the
+            // masks where the byte after them stands in the block.
+            if (at_ + 2 < end_) [[likely]] {
+                if (!is_blank(at_[1])) {
+                    at_ += 2;
+                    return at_[-1];
+                }
+                if (!is_blank(at_[2])) {
+                    at_ += 3;
+                    return at_[-1];
+                }
+            }
             ++at_;
             at_ += run<CLASS_BLANK, false>(unlimited);
         }
@@ -170,12 +182,17 @@ public:
             bool negative = false;
             const unsigned taken = short_token(start, magnitude, negative);
             const unsigned char* const after = start + taken;
-            if (taken != 0 && length == 0 && after < end_ && !in_class(*after, CLASS_PART))
-                [[likely]] {
+            if (taken != 0 && length == 0 && after < end_) [[likely]] {
                 text.set(magnitude, negative);
                 length = taken;
                 at_ = after + 1;
-                return *after;
+                if (!in_class(*after, CLASS_PART)) [[likely]] {
+                    return *after;
+                }
+                // The number is whole; the token's other characters, such as
+                // a fraction, still count towards its length.
+                length += rest_of_run<CLASS_PART>(most - taken, text);
+                return get(raw_mode);
             }
         }
         length += rest_of_run<CLASS_PART>(most, text);
