@@ -186,7 +186,7 @@ public:
                 text.set(magnitude, negative);
                 length = taken;
                 at_ = after + 1;
-                if (!in_class(*after, CLASS_PART)) [[likely]] {
+                if (class_of(*after) != TOKEN_PART) [[likely]] {
                     return *after;
                 }
                 // The number is whole; the token's other characters, such as
