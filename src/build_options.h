@@ -18,9 +18,9 @@ inline constexpr std::size_t stream_block_size = std::size_t{128} * 1024;
 
 }  // namespace polyxy
 
-// POLYXY_SIMD is 1 where the plain pairs of a list are taken a window at a
-// time with SSE2: where the processor has it and the build does not define
-// POLYXY_NO_SIMD. Otherwise the window pair loop is left out.
+// POLYXY_SIMD is 1 where the vector forms of the byte classifier are built:
+// where the processor has SSE2 and the build does not define POLYXY_NO_SIMD.
+// Otherwise only the plain form, a table lookup a byte, is built.
 #if defined(__SSE2__) && !defined(POLYXY_NO_SIMD)
 #define POLYXY_SIMD 1
 #else

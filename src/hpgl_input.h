@@ -1,25 +1,17 @@
-// Reading HPGL: every byte of the input is read here. The character source,
-// mnemonic recognition and skipping, numeric parameter lists, label text.
-// These read in whichever way the reader is in (see hpgl_sources.h); the
-// instruction loop reads through the grammar itself (hpgl_grammar.h), and
-// parameter pairs reach the pen through read_pair_list() there.
+// Reading HPGL, one rule at a time: mnemonic recognition and skipping,
+// numeric parameter lists, label text, over the character source get_char
+// (byte_supply.h). Each runs the grammar (hpgl_grammar.h) through the source
+// the reader is in (hpgl_sources.h); the instruction loop runs the grammar
+// itself, and parameter pairs reach the pen through read_pair_list() there.
 #pragma once
 
 #include <cstdint>
 
+#include "byte_supply.h"
 #include "conversion_state.h"
 #include "hpgl_rules.h"
 
 namespace polyxy {
-
-// Reading modes of get_char.
-inline constexpr int raw_mode = 0;
-inline constexpr int skipping_mode = 1;
-
-// Returns the next character of the input. In skipping mode a run of blanks
-// (space, tab, line feed, carriage return, NUL) is passed over first; the whole
-// run is one request. Never returns at end of input: the run ends inside.
-char get_char(int mode);
 
 // Code of the first two characters of `mnemonic`, CODE_OTHER if unknown.
 int hash(const char* mnemonic);

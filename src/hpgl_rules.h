@@ -29,6 +29,13 @@ enum instruction_code : int {
     CODE_DT = 100,  // recognised, but no handler: skipped like CODE_OTHER
 };
 
+// The instructions that show a drawing is HPGL, counted for the not-HPGL
+// verdict: PA, PR and PD, not PU.
+[[gnu::always_inline]] constexpr bool is_plot_instruction(int code)
+{
+    return code == CODE_PA || code == CODE_PR || code == CODE_PD;
+}
+
 // Passed over in skipping mode: space, tab, line feed, carriage return, NUL.
 [[gnu::always_inline]] constexpr bool is_blank(unsigned char c)
 {

@@ -19,31 +19,28 @@
 
 #include "byte_classes.h"
 #include "conversion_state.h"
-#include "hpgl_input.h"
+#include "byte_supply.h"
 #include "hpgl_rules.h"
 
 namespace polyxy {
 
-// True until the first plot instruction: until then every byte is a request
-// that counts towards the not-HPGL verdict.
-[[gnu::always_inline]] inline bool counting_requests()
-{
-    return seemsHPGL == 0;
-}
-
 // No limit on the bytes a search may pass over.
 inline constexpr std::size_t unlimited = static_cast<std::size_t>(-1);
 
-// Reads the next block into the input, or ends the run at end of input.
-void refill_input();
-
-// A byte read by get_char goes back; the next request reads it again.
-void push_back_char();
-
-// Whether the byte after the last one read is of `kind`, reading a block
-// first where none is left; false at end of input, which only the next
-// request meets. Counts no request.
-bool next_byte_is(block_class kind);
+// Gets bytes of `in` in `mode` up to the first of `kind`, or `most` of
+// them (at least 1), and returns the last got: what take_until() asks, one
+// byte at a time.
+template <block_class kind, class Source>
+[[gnu::always_inline]] inline unsigned take_until_byte_by_byte(Source& in, int mode,
+                                                               std::size_t most)
+{
+    unsigned c = in.get(mode);
+    for (std::size_t taken = 1; taken < most && !in_class(static_cast<unsigned char>(c), kind);
+         ++taken) {
+        c = in.get(mode);
+    }
+    return c;
+}
 
 // A keeper for callers that hold nothing outside the conversion state.
 struct no_keeper {
@@ -100,12 +97,7 @@ public:
     template <block_class kind>
     [[gnu::always_inline]] unsigned take_until(int mode, std::size_t most)
     {
-        unsigned c = get(mode);
-        for (std::size_t taken = 1; taken < most && !in_class(static_cast<unsigned char>(c), kind);
-             ++taken) {
-            c = get(mode);
-        }
-        return c;
+        return take_until_byte_by_byte<kind>(*this, mode, most);
     }
 
 private:
@@ -126,7 +118,7 @@ public:
                 fill();
             }
             const unsigned char c = *at_;
-            if (mode != skipping_mode || !is_blank(c)) [[likely]] {
+            if (!passed_over(mode, c)) [[likely]] {
                 ++at_;
                 return c;
             }
@@ -200,11 +192,15 @@ public:
     }
 
     // Passes over the bytes before the first of `kind` from the masks, each
-    // counted towards `most` as raw mode would; `kind` holds no blank, so
-    // the mode changes nothing here.
+    // counted towards `most` as raw mode counts them. In skipping mode a run
+    // of blanks counts once, so a limited search goes byte by byte there.
     template <block_class kind>
-    [[gnu::always_inline]] unsigned take_until(int /*mode*/, std::size_t most)
+    [[gnu::always_inline]] unsigned take_until(int mode, std::size_t most)
     {
+        static_assert((kind & CLASS_BLANK) == 0, "a search for blanks would pass them over");
+        if (mode == skipping_mode && most != unlimited) {
+            return take_until_byte_by_byte<kind>(*this, mode, most);
+        }
         std::size_t taken = 0;
         for (;;) {
             const std::size_t passed = run<kind, true>(most - taken - 1);
@@ -267,6 +263,8 @@ private:
         } else if constexpr (kind == CLASS_STOP) {
             return masks_.stop;
         } else {
+            // The classes of the table alone have no mask.
+            static_assert(kind == CLASS_ETX, "no mask is made for this class");
             return masks_.etx;
         }
     }
@@ -305,5 +303,19 @@ private:
     class_masks masks_{};
     std::uint64_t valid_ = 0;  // the bytes of the window that are input
 };
+
+// Runs `step` on the source the reader is in: by request while requests are
+// counted, straight out of the block after that. The one place where that
+// choice is made; `keeper` is as the sources take it.
+template <class Keeper, class Step>
+[[gnu::always_inline]] inline auto through_source(Keeper& keeper, Step step)
+{
+    if (counting_requests()) {
+        request_source<Keeper> in(keeper);
+        return step(in);
+    }
+    block_source<Keeper> in(keeper);
+    return step(in);
+}
 
 }  // namespace polyxy

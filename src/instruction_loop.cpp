@@ -49,6 +49,9 @@ template <class Source> [[gnu::always_inline]] inline void set_color(Source& in,
 template <class Source>
 [[gnu::always_inline]] inline void run_instruction(Source& in, pen_lane& lane, int code)
 {
+    if (is_plot_instruction(code)) {
+        ++seemsHPGL;
+    }
     switch (code) {
     case CODE_PA: trace_pairs(in, lane, start_PA(lane)); break;
     case CODE_PR: trace_pairs(in, lane, start_PR(lane)); break;
@@ -69,18 +72,12 @@ int convert(byte_source& input, byte_sink& output, const char* input_name)
         pen_lane lane{};
         lane.load();
         // Nothing here ends the loop: the source ends the run. Until the
-        // first plot instruction every byte is a request; that instruction
-        // counts itself before its parameters, which are read from the
-        // block, as everything after it is.
-        request_source<pen_lane> requests(lane);
+        // first plot instruction, which counts itself before its
+        // parameters, every instruction reads through the source the
+        // reader is in; after it, out of the block for good.
         while (counting_requests()) {
-            const int code = get_hpgl_command(requests);
-            if (code == CODE_PA || code == CODE_PR || code == CODE_PD) {
-                block_source<pen_lane> in(lane);
-                run_instruction(in, lane, code);
-            } else {
-                run_instruction(requests, lane, code);
-            }
+            through_source(lane,
+                           [&lane](auto& in) { run_instruction(in, lane, get_hpgl_command(in)); });
         }
         block_source<pen_lane> in(lane);
         for (;;) {

@@ -146,13 +146,12 @@ private:
 }
 
 // What each pen instruction does before its parameters; each returns how its
-// pairs act.
+// pairs act. The instruction loop counts the plot instructions among them.
 
 // PA: the pen moves to each pair; a vertex is written for each while it draws.
 [[gnu::always_inline]] inline pair_mode start_PA(pen_lane& lane)
 {
     lane.record.relative = 0;
-    ++seemsHPGL;
     if (lane.record.state == PEN_JUST_DOWN) {
         lane.record.state = PEN_DRAWING;
     }
@@ -162,7 +161,6 @@ private:
 // PR: each pair is an offset from the current position, wrapping at 16 bits.
 [[gnu::always_inline]] inline pair_mode start_PR(pen_lane& lane)
 {
-    ++seemsHPGL;
     if (lane.record.state == PEN_JUST_DOWN) {
         lane.record.state = PEN_DRAWING;
     }
@@ -172,7 +170,7 @@ private:
 
 // PU ends the stroke. A pen lowered and lifted without moving leaves its
 // vertex twice, so that the stroke still has two ends. Moves with the pen up
-// write nothing. Not a plot instruction for the not-HPGL test.
+// write nothing.
 [[gnu::always_inline]] inline pair_mode start_PU(pen_lane& lane)
 {
     if (lane.record.state == PEN_JUST_DOWN) {
@@ -189,7 +187,6 @@ private:
 // while drawing repeats the vertex), then draws to each pair.
 [[gnu::always_inline]] inline pair_mode start_PD(pen_lane& lane)
 {
-    ++seemsHPGL;
     write_current_vertex(lane);
     lane.record.state = PEN_JUST_DOWN;
     return {lane.record.relative != 0, true};
