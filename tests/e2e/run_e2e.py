@@ -526,6 +526,17 @@ def tables_written_by_other_tools(ctx):
          [[(1e300, 1e300), (0, 0)], [(2, -2), (3, -3)], [(4, -4), (-1e300, -1e300)]]),
         ("infinities and NaN are breaks", b"0 0\n1 1\ninf -INF\n2 2\n3 3\nnan 5\n4 4\n",
          [[(0, 0), (1, -1)], [(2, -2), (3, -3)], [(4, -4), (4, -4)]]),
+        ("numpy.savetxt's header and footer", b"# x y\n0 0\n1 1\n1e307 1e307\n2 2\n# end\n",
+         [[(0, 0), (1, -1)], [(2, -2), (2, -2)]]),
+        ("comment lines within a stroke", b"0 0\n  # a note, 5 6\r\n\t#\n1 1\n",
+         [[(0, 0), (1, -1)]]),
+        ("numpy.savetxt with delimiter=','",
+         b"1.000000000000000000e+01,2.500000000000000000e-01\n"
+         b"1.000000000000000000e+307,1.000000000000000000e+307\n0,0\n",
+         [[(10, -0.25), (10, -0.25)], [(0, 0), (0, 0)]]),
+        ("a spreadsheet's CSV: a byte-order mark, commas, CR LF",
+         b"\xef\xbb\xbf# x,y\r\n0,0\r\n10 , 20\r\n-5.5, 3\r\n",
+         [[(0, 0), (10, -20), (-5.5, -3)]]),
     ]
     for what, data, expected in rows:
         ctx.write("t.xyt", data)
@@ -559,7 +570,10 @@ def bad_lines_are_reported_and_the_previous_picture_stays(ctx):
         (b"1 2\r\nfoo\r\n", 2),
         (b"1 2\n3\n", 2),
         (b"1 2\n3 4 5\n", 2),
-        (b"1 2\n\n3,4\n", 3),
+        (b"1 2\n\n3,,4\n", 3),
+        (b"1 2\n3 4 # a note\n", 2),
+        (b"x,y\n1,2\n", 1),
+        (b"1 2\n\xef\xbb\xbf3 4\n", 2),
         (b"1 2\n3 4x\n", 2),
         (b"1 2\n1e 2\n", 2),
         (b"1 2\n+-1 2\n", 2),

@@ -17,8 +17,9 @@ constexpr const char* usage_line =
     "Usage: xyt2svg vertexfile [svgfile] [-s size] [-w width] [-c colour]\n";
 
 constexpr const char* help_text =
-    "Draws the strokes of a vertex file (two numbers a line, \"1e307 1e307\"\n"
-    "breaks) as an SVG picture. Without svgfile, vertexfile's name is cut at\n"
+    "Draws the strokes of a vertex file (two numbers a line, separated by blanks\n"
+    "or a comma; \"1e307 1e307\" breaks; a line that begins with # is a comment)\n"
+    "as an SVG picture. Without svgfile, vertexfile's name is cut at\n"
     "its last '.' and \".svg\" put in its place: house.v1.xyt gives house.v1.svg.\n"
     "A - reads the standard input, or writes the standard output.\n"
     "\n"
