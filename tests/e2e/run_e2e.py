@@ -795,6 +795,9 @@ def size_width_and_colour(ctx):
         (["-c", "DarkSlateGray"], 800, 1.5, "darkslategray"),
         (["--colour=#A0b"], 800, 1.5, "#a0b"),
         (["--color", "#00ff7F", "-s", "2000", "-w", "3"], 2000, 3, "#00ff7f"),
+        # Values joined to their letters, as getopt takes them.
+        (["-s1600", "-w0.5", "-cRed"], 1600, 0.5, "red"),
+        (["-c#00F", "-s", "300"], 300, 1.5, "#00f"),
     ]
     for options, pixels, width, colour in rows:
         # Options stand before the names or after them.
@@ -834,6 +837,11 @@ def wrong_command_lines_give_the_usage_line(ctx):
         (["-c", "#12", "v.xyt"], b'bad colour "#12": ' + colour),
         (["-c", "#12345g", "v.xyt"], b'bad colour "#12345g": ' + colour),
         (["-c", 'red"/><script>', "v.xyt"], b'bad colour "red"/><script>": ' + colour),
+        (["-s0", "v.xyt"], b'bad size "0": ' + size),
+        (["v.xyt", "-w-1"], b'bad width "-1": ' + width),
+        (["-cblak", "v.xyt"], b'bad colour "blak": ' + colour),
+        (["-hv.xyt"], b"unknown option -hv.xyt"),
+        (["-x5", "v.xyt"], b"unknown option -x5"),
     ]
     for words, complaint in rows:
         message = (b"xyt2svg: " + complaint + b"\n" if complaint else b"") + XYT2SVG_USAGE
@@ -871,18 +879,22 @@ def help_and_version(ctx):
         return done.returncode, done.stdout.replace(b"\r\n", b"\n"), \
             done.stderr.replace(b"\r\n", b"\n")
 
-    status, out, err = run("--help")
-    options = [b"--size", b"--width", b"--colour", b"--version"]
-    if status != 0 or not out.startswith(XYT2SVG_USAGE) or err or \
-            not all(option in out for option in options):
-        raise Failure(f"--help: status {status}, output {out!r}, messages {err!r}")
     # One version for both programs: the one polyxy's banner gives.
     banner = subprocess.run(ctx.prefix, capture_output=True, stdin=subprocess.DEVNULL,
                             timeout=60).stderr
     version = banner.partition(b"polyxy ")[2].split(b":")[0]
-    status, out, err = run("--version")
-    if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
-        raise Failure(f"--version: status {status}, output {out!r}, expected version {version!r}")
+    options = [b"--size", b"--width", b"--colour", b"-h, --help", b"-V, --version"]
+    for words in (["--help"], ["-h"], ["v.xyt", "-h", "-s0"]):
+        status, out, err = run(*words)
+        if status != 0 or not out.startswith(XYT2SVG_USAGE) or err or \
+                not all(option in out for option in options):
+            raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
+                          f"messages {err!r}")
+    for words in (["--version"], ["-V"]):
+        status, out, err = run(*words)
+        if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
+            raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
+                          f"expected version {version!r}")
 
 
 def main():

@@ -27,8 +27,9 @@ constexpr const char* help_text =
     "  -w, --width PIXELS   the lines' width, above 0 and up to 1000 (1.5)\n"
     "  -c, --colour COLOUR  the lines' colour: an SVG colour name, #rgb or\n"
     "                       #rrggbb (black)\n"
-    "      --help           show this text and exit\n"
-    "      --version        show the version and exit\n";
+    "  -h, --help           show this text and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "A value may also be joined to its option: -s1600, --size=1600.\n";
 
 }  // namespace
 
