@@ -725,6 +725,83 @@ def a_link_to_a_picture_stays_a_link(ctx):
     expect_no_scratch_files(ctx)
 
 
+INTERRUPTIONS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+def start_drawing_from_a_pipe(ctx, *words, ignored=()):
+    """Starts xyt2svg on a vertex file that comes through a pipe held open,
+    with the interruptions at their defaults but `ignored`; returns once its
+    new picture is made, while it waits for the rest of the vertex file."""
+    def dispositions():
+        for number in INTERRUPTIONS:
+            signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
+
+    run = subprocess.Popen(ctx.xyt2svg + list(words), cwd=ctx.folder, stdin=subprocess.PIPE,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           preexec_fn=dispositions)
+    run.stdin.write(b"0 0\n10 10\n")
+    run.stdin.flush()
+    # A guard against a hang alone: the run cannot end before its input does.
+    waited = 0
+    while not list(ctx.folder.glob("*.svg.*.tmp")):
+        if run.poll() is not None or waited > 60:
+            run.kill()
+            raise Failure(f"xyt2svg {shlex.join(words)} made no new picture while reading: "
+                          f"status {run.wait()}, messages {run.stderr.read()!r}")
+        time.sleep(0.01)
+        waited += 0.01
+    return run
+
+
+@case("xyt2svg", posix_only=True)
+def an_interrupted_run_removes_its_new_picture(ctx):
+    for number in INTERRUPTIONS:
+        ctx.write("v.svg", b"previous picture")
+        run = start_drawing_from_a_pipe(ctx, "-", "v.svg")
+        run.send_signal(number)
+        # Whatever the run does once its input ends, the signal came first.
+        _, messages = run.communicate(timeout=60)
+        status = run.returncode
+        # A shell gives the status 128 + the signal's number.
+        if status != -number or messages:
+            raise Failure(f"xyt2svg - v.svg ended by {number.name}: status {status}, "
+                          f"expected {-number}; messages {messages!r}")
+        expect_file(ctx, "v.svg", b"previous picture")
+        expect_no_scratch_files(ctx)
+    # An interruption ignored when the run begins (nohup) stays ignored.
+    run = start_drawing_from_a_pipe(ctx, "-", "v.svg", ignored=(signal.SIGHUP,))
+    run.send_signal(signal.SIGHUP)
+    _, messages = run.communicate(b"20 0\n", timeout=60)
+    if run.returncode != 0 or messages or polylines(ctx.path("v.svg")) != [
+            [(0, 0), (10, -10), (20, 0)]]:
+        raise Failure(f"xyt2svg - v.svg with SIGHUP ignored: status {run.returncode}, "
+                      f"messages {messages!r}")
+    expect_no_scratch_files(ctx)
+
+
+@case("xyt2svg", posix_only=True)
+def a_replaced_picture_keeps_its_permissions(ctx):
+    ctx.write("v.xyt", DRAWN)
+    rows = [
+        # (the previous picture's mode, or None for none, the umask, the new mode)
+        (0o444, 0o022, 0o444),
+        (0o600, 0o022, 0o600),
+        (0o666, 0o077, 0o666),
+        (0o751, 0o022, 0o751),
+        (None, 0o027, 0o640),
+        (None, 0o002, 0o664),
+    ]
+    for before, umask, expected in rows:
+        ctx.path("v.svg").unlink(missing_ok=True)
+        if before is not None:
+            ctx.write("v.svg", b"previous picture").chmod(before)
+        draw(ctx, "v.xyt", preexec_fn=lambda: os.umask(umask))
+        mode = stat.S_IMODE(os.stat(ctx.path("v.svg")).st_mode)
+        if mode != expected or len(polylines(ctx.path("v.svg"))) != 1:
+            raise Failure(f"v.svg of mode {before and oct(before)}, umask {oct(umask)}: "
+                          f"replaced with mode {oct(mode)}, expected {oct(expected)}")
+
+
 def line_widths_in_pixels(svg_path):
     """The view box, the picture's size in pixels, and the width of each
     polyline's line in pixels of the picture at that size."""
