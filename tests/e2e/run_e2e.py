@@ -768,7 +768,11 @@ def an_interrupted_run_removes_its_new_picture(ctx):
                           f"expected {-number}; messages {messages!r}")
         expect_file(ctx, "v.svg", b"previous picture")
         expect_no_scratch_files(ctx)
-    # An interruption ignored when the run begins (nohup) stays ignored.
+    # An interruption ignored when the run begins (nohup) stays ignored. Under
+    # qemu-user an ignored signal still fails the read it comes in, in any
+    # program.
+    if ctx.emulated:
+        return
     run = start_drawing_from_a_pipe(ctx, "-", "v.svg", ignored=(signal.SIGHUP,))
     run.send_signal(signal.SIGHUP)
     _, messages = run.communicate(b"20 0\n", timeout=60)
