@@ -1,6 +1,6 @@
 // What differs between POSIX systems and Windows for the files of xyt2svg:
-// which file a name or a stream is, new files beside another, and replacing
-// a file in one step, and removing a half-made file when the program is
+// which file a name or a stream is, new files beside another, replacing a
+// file in one step, and removing a half-made file when the program is
 // interrupted.
 #pragma once
 
