@@ -526,6 +526,17 @@ def tables_written_by_other_tools(ctx):
          [[(1e300, 1e300), (0, 0)], [(2, -2), (3, -3)], [(4, -4), (-1e300, -1e300)]]),
         ("infinities and NaN are breaks", b"0 0\n1 1\ninf -INF\n2 2\n3 3\nnan 5\n4 4\n",
          [[(0, 0), (1, -1)], [(2, -2), (3, -3)], [(4, -4), (4, -4)]]),
+        ("numpy.savetxt's header and footer", b"# x y\n0 0\n1 1\n1e307 1e307\n2 2\n# end\n",
+         [[(0, 0), (1, -1)], [(2, -2), (2, -2)]]),
+        ("comment lines within a stroke", b"0 0\n  # a note, 5 6\r\n\t#\n1 1\n",
+         [[(0, 0), (1, -1)]]),
+        ("numpy.savetxt with delimiter=','",
+         b"1.000000000000000000e+01,2.500000000000000000e-01\n"
+         b"1.000000000000000000e+307,1.000000000000000000e+307\n0,0\n",
+         [[(10, -0.25), (10, -0.25)], [(0, 0), (0, 0)]]),
+        ("a spreadsheet's CSV: a byte-order mark, commas, CR LF",
+         b"\xef\xbb\xbf# x,y\r\n0,0\r\n10 , 20\r\n-5.5, 3\r\n",
+         [[(0, 0), (10, -20), (-5.5, -3)]]),
     ]
     for what, data, expected in rows:
         ctx.write("t.xyt", data)
@@ -559,7 +570,10 @@ def bad_lines_are_reported_and_the_previous_picture_stays(ctx):
         (b"1 2\r\nfoo\r\n", 2),
         (b"1 2\n3\n", 2),
         (b"1 2\n3 4 5\n", 2),
-        (b"1 2\n\n3,4\n", 3),
+        (b"1 2\n\n3,,4\n", 3),
+        (b"1 2\n3 4 # a note\n", 2),
+        (b"x,y\n1,2\n", 1),
+        (b"1 2\n\xef\xbb\xbf3 4\n", 2),
         (b"1 2\n3 4x\n", 2),
         (b"1 2\n1e 2\n", 2),
         (b"1 2\n+-1 2\n", 2),
@@ -711,6 +725,87 @@ def a_link_to_a_picture_stays_a_link(ctx):
     expect_no_scratch_files(ctx)
 
 
+INTERRUPTIONS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+def start_drawing_from_a_pipe(ctx, *words, ignored=()):
+    """Starts xyt2svg on a vertex file that comes through a pipe held open,
+    with the interruptions at their defaults but `ignored`; returns once its
+    new picture is made, while it waits for the rest of the vertex file."""
+    def dispositions():
+        for number in INTERRUPTIONS:
+            signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
+
+    run = subprocess.Popen(ctx.xyt2svg + list(words), cwd=ctx.folder, stdin=subprocess.PIPE,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           preexec_fn=dispositions)
+    run.stdin.write(b"0 0\n10 10\n")
+    run.stdin.flush()
+    # A guard against a hang alone: the run cannot end before its input does.
+    waited = 0
+    while not list(ctx.folder.glob("*.svg.*.tmp")):
+        if run.poll() is not None or waited > 60:
+            run.kill()
+            raise Failure(f"xyt2svg {shlex.join(words)} made no new picture while reading: "
+                          f"status {run.wait()}, messages {run.stderr.read()!r}")
+        time.sleep(0.01)
+        waited += 0.01
+    return run
+
+
+@case("xyt2svg", posix_only=True)
+def an_interrupted_run_removes_its_new_picture(ctx):
+    for number in INTERRUPTIONS:
+        ctx.write("v.svg", b"previous picture")
+        run = start_drawing_from_a_pipe(ctx, "-", "v.svg")
+        run.send_signal(number)
+        # Whatever the run does once its input ends, the signal came first.
+        _, messages = run.communicate(timeout=60)
+        status = run.returncode
+        # A shell gives the status 128 + the signal's number.
+        if status != -number or messages:
+            raise Failure(f"xyt2svg - v.svg ended by {number.name}: status {status}, "
+                          f"expected {-number}; messages {messages!r}")
+        expect_file(ctx, "v.svg", b"previous picture")
+        expect_no_scratch_files(ctx)
+    # An interruption ignored when the run begins (nohup) stays ignored. Under
+    # qemu-user an ignored signal still fails the read it comes in, in any
+    # program.
+    if ctx.emulated:
+        return
+    run = start_drawing_from_a_pipe(ctx, "-", "v.svg", ignored=(signal.SIGHUP,))
+    run.send_signal(signal.SIGHUP)
+    _, messages = run.communicate(b"20 0\n", timeout=60)
+    if run.returncode != 0 or messages or polylines(ctx.path("v.svg")) != [
+            [(0, 0), (10, -10), (20, 0)]]:
+        raise Failure(f"xyt2svg - v.svg with SIGHUP ignored: status {run.returncode}, "
+                      f"messages {messages!r}")
+    expect_no_scratch_files(ctx)
+
+
+@case("xyt2svg", posix_only=True)
+def a_replaced_picture_keeps_its_permissions(ctx):
+    ctx.write("v.xyt", DRAWN)
+    rows = [
+        # (the previous picture's mode, or None for none, the umask, the new mode)
+        (0o444, 0o022, 0o444),
+        (0o600, 0o022, 0o600),
+        (0o666, 0o077, 0o666),
+        (0o751, 0o022, 0o751),
+        (None, 0o027, 0o640),
+        (None, 0o002, 0o664),
+    ]
+    for before, umask, expected in rows:
+        ctx.path("v.svg").unlink(missing_ok=True)
+        if before is not None:
+            ctx.write("v.svg", b"previous picture").chmod(before)
+        draw(ctx, "v.xyt", preexec_fn=lambda: os.umask(umask))
+        mode = stat.S_IMODE(os.stat(ctx.path("v.svg")).st_mode)
+        if mode != expected or len(polylines(ctx.path("v.svg"))) != 1:
+            raise Failure(f"v.svg of mode {before and oct(before)}, umask {oct(umask)}: "
+                          f"replaced with mode {oct(mode)}, expected {oct(expected)}")
+
+
 def line_widths_in_pixels(svg_path):
     """The view box, the picture's size in pixels, and the width of each
     polyline's line in pixels of the picture at that size."""
@@ -781,6 +876,9 @@ def size_width_and_colour(ctx):
         (["-c", "DarkSlateGray"], 800, 1.5, "darkslategray"),
         (["--colour=#A0b"], 800, 1.5, "#a0b"),
         (["--color", "#00ff7F", "-s", "2000", "-w", "3"], 2000, 3, "#00ff7f"),
+        # Values joined to their letters, as getopt takes them.
+        (["-s1600", "-w0.5", "-cRed"], 1600, 0.5, "red"),
+        (["-c#00F", "-s", "300"], 300, 1.5, "#00f"),
     ]
     for options, pixels, width, colour in rows:
         # Options stand before the names or after them.
@@ -820,6 +918,11 @@ def wrong_command_lines_give_the_usage_line(ctx):
         (["-c", "#12", "v.xyt"], b'bad colour "#12": ' + colour),
         (["-c", "#12345g", "v.xyt"], b'bad colour "#12345g": ' + colour),
         (["-c", 'red"/><script>', "v.xyt"], b'bad colour "red"/><script>": ' + colour),
+        (["-s0", "v.xyt"], b'bad size "0": ' + size),
+        (["v.xyt", "-w-1"], b'bad width "-1": ' + width),
+        (["-cblak", "v.xyt"], b'bad colour "blak": ' + colour),
+        (["-hv.xyt"], b"unknown option -hv.xyt"),
+        (["-x5", "v.xyt"], b"unknown option -x5"),
     ]
     for words, complaint in rows:
         message = (b"xyt2svg: " + complaint + b"\n" if complaint else b"") + XYT2SVG_USAGE
@@ -857,18 +960,22 @@ def help_and_version(ctx):
         return done.returncode, done.stdout.replace(b"\r\n", b"\n"), \
             done.stderr.replace(b"\r\n", b"\n")
 
-    status, out, err = run("--help")
-    options = [b"--size", b"--width", b"--colour", b"--version"]
-    if status != 0 or not out.startswith(XYT2SVG_USAGE) or err or \
-            not all(option in out for option in options):
-        raise Failure(f"--help: status {status}, output {out!r}, messages {err!r}")
     # One version for both programs: the one polyxy's banner gives.
     banner = subprocess.run(ctx.prefix, capture_output=True, stdin=subprocess.DEVNULL,
                             timeout=60).stderr
     version = banner.partition(b"polyxy ")[2].split(b":")[0]
-    status, out, err = run("--version")
-    if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
-        raise Failure(f"--version: status {status}, output {out!r}, expected version {version!r}")
+    options = [b"--size", b"--width", b"--colour", b"-h, --help", b"-V, --version"]
+    for words in (["--help"], ["-h"], ["v.xyt", "-h", "-s0"]):
+        status, out, err = run(*words)
+        if status != 0 or not out.startswith(XYT2SVG_USAGE) or err or \
+                not all(option in out for option in options):
+            raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
+                          f"messages {err!r}")
+    for words in (["--version"], ["-V"]):
+        status, out, err = run(*words)
+        if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
+            raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
+                          f"expected version {version!r}")
 
 
 def main():

@@ -1,5 +1,6 @@
-// xyt2svg's reading of vertex files: numbers as strtod reads them, and lines
-// cut anywhere between the pieces they come in.
+// xyt2svg's reading of vertex files: numbers as strtod reads them, the forms
+// of table that other programs write, and lines cut anywhere between the
+// pieces they come in.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,12 +115,28 @@ std::string read_in_pieces(const std::string& text, const std::vector<std::size_
     return sink.events + (good ? "" : " error " + std::to_string(reader.error_line()));
 }
 
+struct reading_case {
+    std::string text;
+    std::string events;
+};
+
+// Each text must give its events whole, cut in two anywhere, and byte by byte.
+void expect_read_however_cut(const reading_case& c)
+{
+    EXPECT_EQ(read_in_pieces(c.text, {}), c.events) << c.text;
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+        EXPECT_EQ(read_in_pieces(c.text, {cut}), c.events) << c.text << " cut at " << cut;
+    }
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 1; cut < c.text.size(); ++cut) {
+        every_byte.push_back(cut);
+    }
+    EXPECT_EQ(read_in_pieces(c.text, every_byte), c.events) << c.text << " byte by byte";
+}
+
 TEST(Xyt2svgReader, LinesCutAnywhereReadAsWhole)
 {
-    const struct {
-        std::string text;
-        std::string events;
-    } cases[] = {
+    const reading_case cases[] = {
         {"1 2\r\n-3 4\r\n1e307 1e307\r\n5 6\r\n",
          " 1.000000,2.000000 -3.000000,4.000000 | 5.000000,6.000000"},
         {"\t1\t 2  \n\n \r\n10.0 +5\n1E307 0\n7 8", " 1.000000,2.000000 10.000000,5.000000 | "
@@ -134,15 +151,47 @@ TEST(Xyt2svgReader, LinesCutAnywhereReadAsWhole)
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(read_in_pieces(c.text, {}), c.events) << c.text;
-        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
-            EXPECT_EQ(read_in_pieces(c.text, {cut}), c.events) << c.text << " cut at " << cut;
-        }
-        std::vector<std::size_t> every_byte;
-        for (std::size_t cut = 1; cut < c.text.size(); ++cut) {
-            every_byte.push_back(cut);
-        }
-        EXPECT_EQ(read_in_pieces(c.text, every_byte), c.events) << c.text << " byte by byte";
+        expect_read_however_cut(c);
+    }
+}
+
+TEST(Xyt2svgReader, CommentsCommasAndAByteOrderMark)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string one_two = " 1.000000,2.000000";
+    const std::string three_four = " 3.000000,4.000000";
+    const reading_case cases[] = {
+        // numpy.savetxt's header, and comments anywhere: none ends a stroke.
+        {"# x y\n1 2\n3 4\n", one_two + three_four},
+        {"1 2\n# 5 6, 7\r\n \t#\n3 4\n#", one_two + three_four},
+        // A comma between the two numbers, with or without blanks about it.
+        {"1,2\r\n3 , 4\n", one_two + three_four},
+        {"1.000000000000000000e+00,2.000000000000000000e+00\n3 ,4\n1e307,1e307\n5,\t6",
+         one_two + three_four + " | 5.000000,6.000000"},
+        // The mark begins the file, and what follows it reads as ever.
+        {mark + "1 2\n", one_two},
+        {mark + "# x,y\r\n1,2\r\n", one_two},
+        {mark, ""},
+        // A '#' after a number, a comma out of place, and a mark elsewhere or
+        // begun and not ended are bad lines.
+        {"1 2 # note\n", " error 1"},
+        {"1 2\n3 #4\n", one_two + " error 2"},
+        {"1#\n", " error 1"},
+        {",1 2\n", " error 1"},
+        {"1,,2\n", " error 1"},
+        {"1,2,\n", " error 1"},
+        {"1,2,3\n", " error 1"},
+        {"1,2 3\n", " error 1"},
+        {"1 2\n3,", one_two + " error 2"},
+        {"x,y\n1,2\n", " error 1"},
+        {"1 2\n" + mark + "3 4\n", one_two + " error 2"},
+        {mark + mark + "1 2\n", " error 1"},
+        {mark.substr(0, 2) + "1 2\n", " error 1"},
+        {mark.substr(0, 2), " error 1"},
+        {" " + mark + "1 2\n", " error 1"},
+    };
+    for (const auto& c : cases) {
+        expect_read_however_cut(c);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "file_system.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +25,15 @@ namespace {
 // New names are tried this many times before giving up: each is taken only
 // by a file left behind by an earlier run of the same process number.
 constexpr int name_attempts = 100;
+
+// The name of the file that a signal removes, or null. The handler reads this
+// and the characters it points to, which are all in place before it is set,
+// and nothing else of the program's.
+std::atomic<const char*> file_to_remove{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free,
+              "a signal handler must not wait for a lock");
+// The characters file_to_remove points to; changed only while it is null.
+std::string name_to_remove;
 
 #ifdef _WIN32
 
@@ -48,6 +59,45 @@ std::FILE* open_stream(int fd)
 {
     return ::_fdopen(fd, "w+b");
 }
+
+// The descriptor of the file a signal removes, as an open file cannot be
+// removed. The handler runs in a thread of its own, which the console starts;
+// the main thread's writes fail once it is closed, and the run ends anyway.
+std::atomic<int> descriptor_to_close{-1};
+
+extern "C" void remove_new_file_and_end(int signal_number)
+{
+    const char* const name = file_to_remove.exchange(nullptr);
+    if (name != nullptr) {
+        (void)::_close(descriptor_to_close.load());
+        (void)::_unlink(name);
+    }
+    (void)std::signal(signal_number, SIG_DFL);
+    (void)std::raise(signal_number);
+}
+
+void handle_interruptions()
+{
+    for (const int signal_number : {SIGINT, SIGBREAK, SIGTERM}) {
+        if (std::signal(signal_number, remove_new_file_and_end) == SIG_IGN) {
+            (void)std::signal(signal_number, SIG_IGN);
+        }
+    }
+}
+
+// Nothing to hold off: the handler runs in a thread of its own.
+class interruptions_held {};
+
+void remove_on_interruption(const std::string& name, int fd)
+{
+    name_to_remove = name;
+    descriptor_to_close.store(fd);
+    file_to_remove.store(name_to_remove.c_str());
+}
+
+// Windows replaces no read-only file, so a picture that is replaced has no
+// permission worth copying.
+void take_permissions(const std::string& /*model*/, int /*fd*/) {}
 
 void close_descriptor(int fd)
 {
@@ -89,6 +139,77 @@ int open_new(const char* name, bool scratch)
 std::FILE* open_stream(int fd)
 {
     return ::fdopen(fd, "w+b");
+}
+
+constexpr int interruptions[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void remove_new_file_and_end(int signal_number)
+{
+    const char* const name = file_to_remove.exchange(nullptr);
+    if (name != nullptr) {
+        (void)::unlink(name);
+    }
+    // Blocked while this handler runs, the signal raised again is taken once
+    // it returns, by its default action: the program ends as the signal would
+    // have ended it.
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    (void)::sigemptyset(&action.sa_mask);
+    (void)::sigaction(signal_number, &action, nullptr);
+    (void)::raise(signal_number);
+}
+
+void handle_interruptions()
+{
+    struct sigaction action = {};
+    action.sa_handler = remove_new_file_and_end;
+    (void)::sigemptyset(&action.sa_mask);
+    for (const int signal_number : interruptions) {
+        (void)::sigaddset(&action.sa_mask, signal_number);
+    }
+    for (const int signal_number : interruptions) {
+        struct sigaction previous = {};
+        if (::sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+            (void)::sigaction(signal_number, &action, nullptr);
+        }
+    }
+}
+
+// Holds the interruptions off while a new file is made and its name set for
+// the handler, so that none comes between.
+class interruptions_held {
+public:
+    interruptions_held()
+    {
+        sigset_t held;
+        (void)::sigemptyset(&held);
+        for (const int signal_number : interruptions) {
+            (void)::sigaddset(&held, signal_number);
+        }
+        (void)::sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    interruptions_held(const interruptions_held&) = delete;
+    interruptions_held& operator=(const interruptions_held&) = delete;
+    ~interruptions_held() { (void)::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
+private:
+    sigset_t previous_{};
+};
+
+void remove_on_interruption(const std::string& name, int /*fd*/)
+{
+    name_to_remove = name;
+    file_to_remove.store(name_to_remove.c_str());
+}
+
+void take_permissions(const std::string& model, int fd)
+{
+    struct stat info;
+    if (::stat(model.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        // A file system without permission bits refuses them; the picture is
+        // written all the same.
+        (void)::fchmod(fd, info.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+    }
 }
 
 void close_descriptor(int fd)
@@ -239,9 +360,25 @@ bool same_regular_file(std::FILE* a, std::FILE* b)
     return same_regular_file(descriptor(a), descriptor(b));
 }
 
-std::FILE* create_new_file(const std::string& prefix, std::string& name)
+std::FILE* create_new_file(const std::string& prefix, const std::string& model, std::string& name)
 {
-    return create(prefix, name, false);
+    static bool handled = false;
+    [[maybe_unused]] const interruptions_held held;
+    if (!handled) {
+        handle_interruptions();
+        handled = true;
+    }
+    std::FILE* const file = create(prefix, name, false);
+    if (file != nullptr) {
+        take_permissions(model, descriptor(file));
+        remove_on_interruption(name, descriptor(file));
+    }
+    return file;
+}
+
+void forget_new_file()
+{
+    file_to_remove.store(nullptr);
 }
 
 std::FILE* create_scratch_file(const std::string& prefix)

@@ -1,6 +1,7 @@
 // What differs between POSIX systems and Windows for the files of xyt2svg:
-// which file a name or a stream is, new files beside another, and replacing
-// a file in one step.
+// which file a name or a stream is, new files beside another, replacing a
+// file in one step, and removing a half-made file when the program is
+// interrupted.
 #pragma once
 
 #include <cstdio>
@@ -33,10 +34,20 @@ std::string link_target(const std::string& name);
 // scratch files go without a better place.
 std::string temporary_folder();
 
-// Creates a new, empty file to write and read, named `prefix`, a number and
-// ".tmp", under a name no file had; puts its name in `name`. Null when it
-// cannot be created.
-std::FILE* create_new_file(const std::string& prefix, std::string& name);
+// Creates a new, empty file to write and read, named `prefix`, the process
+// number, '-', a counter and ".tmp", under a name no file had; puts its name
+// in `name`. Null when it cannot be created. It gets the permission bits of
+// `model` where that is a regular file, else those every new file gets.
+//
+// Until forget_new_file(), the file is removed should the program be ended by
+// SIGINT, SIGTERM or SIGHUP (on Windows by SIGINT, SIGBREAK or SIGTERM), and
+// the program then ends as that signal ends it. A signal that was ignored when
+// the program started stays ignored. One such file at a time.
+std::FILE* create_new_file(const std::string& prefix, const std::string& model, std::string& name);
+
+// The file of create_new_file is no longer removed on a signal: it has taken
+// its place under another name, or has been removed.
+void forget_new_file();
 
 // As create_new_file, for a file that no name leads to for long: it is gone
 // when closed, or when the program ends in any way.

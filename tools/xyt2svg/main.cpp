@@ -17,8 +17,9 @@ constexpr const char* usage_line =
     "Usage: xyt2svg vertexfile [svgfile] [-s size] [-w width] [-c colour]\n";
 
 constexpr const char* help_text =
-    "Draws the strokes of a vertex file (two numbers a line, \"1e307 1e307\"\n"
-    "breaks) as an SVG picture. Without svgfile, vertexfile's name is cut at\n"
+    "Draws the strokes of a vertex file (two numbers a line, separated by blanks\n"
+    "or a comma; \"1e307 1e307\" breaks; a line that begins with # is a comment)\n"
+    "as an SVG picture. Without svgfile, vertexfile's name is cut at\n"
     "its last '.' and \".svg\" put in its place: house.v1.xyt gives house.v1.svg.\n"
     "A - reads the standard input, or writes the standard output.\n"
     "\n"
@@ -26,8 +27,9 @@ constexpr const char* help_text =
     "  -w, --width PIXELS   the lines' width, above 0 and up to 1000 (1.5)\n"
     "  -c, --colour COLOUR  the lines' colour: an SVG colour name, #rgb or\n"
     "                       #rrggbb (black)\n"
-    "      --help           show this text and exit\n"
-    "      --version        show the version and exit\n";
+    "  -h, --help           show this text and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "A value may also be joined to its option: -s1600, --size=1600.\n";
 
 }  // namespace
 

@@ -225,7 +225,8 @@ bool read_style(char option, std::string_view value, picture_style& style, std::
 }
 
 // The style option a word names, by its short letter, or 0; `value` is what
-// follows its '=', if it has one.
+// follows a long name's '=', or a short name's letter, if anything does
+// ("--size=1600", "-s1600").
 char style_option(std::string_view word, std::string_view& value, bool& has_value)
 {
     struct name {
@@ -237,11 +238,21 @@ char style_option(std::string_view word, std::string_view& value, bool& has_valu
                                      {"-w", "--width", 'w'},
                                      {"-c", "--colour", 'c'},
                                      {"", "--color", 'c'}};
+    if (!word.starts_with("--")) {
+        for (const name& n : names) {
+            if (!n.short_name.empty() && word.starts_with(n.short_name)) {
+                has_value = word.size() > n.short_name.size();
+                value = word.substr(n.short_name.size());
+                return n.option;
+            }
+        }
+        return 0;
+    }
     const std::size_t equals = word.find('=');
     const std::string_view before = word.substr(0, equals);
-    has_value = word.starts_with("--") && equals != std::string_view::npos;
+    has_value = equals != std::string_view::npos;
     for (const name& n : names) {
-        if (word == n.short_name || (word.starts_with("--") && before == n.long_name)) {
+        if (before == n.long_name) {
             value = has_value ? word.substr(equals + 1) : std::string_view();
             return n.option;
         }
@@ -277,9 +288,12 @@ command_line read_command_line(int argc, const char* const* argv)
             options_ended = true;
             continue;
         }
-        if (word == "--help" || word == "--version") {
-            result.what =
-                word == "--help" ? command_line::request::help : command_line::request::version;
+        if (word == "--help" || word == "-h") {
+            result.what = command_line::request::help;
+            return result;
+        }
+        if (word == "--version" || word == "-V") {
+            result.what = command_line::request::version;
             return result;
         }
         std::string_view value;

@@ -20,7 +20,8 @@ struct command_line {
 };
 
 // Reads the words after the program's name. Options may stand before, between
-// and after the file names; "--" ends them, and "-" is a file name.
+// and after the file names; "--" ends them, and "-" is a file name. A value
+// is the next word, or joined: "-s1600", "--size=1600".
 command_line read_command_line(int argc, const char* const* argv);
 
 // The picture's name beside a vertex file: the name cut at the last '.' of

@@ -25,6 +25,25 @@ struct file_closer {
 // is released and its close checked.
 using open_file = std::unique_ptr<std::FILE, file_closer>;
 
+// The name of the picture's new file, which is removed unless it has taken
+// the picture's place (and the name is cleared). It must outlive the file
+// open under it, as Windows removes no open file.
+class new_file_name {
+public:
+    new_file_name() = default;
+    new_file_name(const new_file_name&) = delete;
+    new_file_name& operator=(const new_file_name&) = delete;
+    ~new_file_name()
+    {
+        if (!name.empty()) {
+            (void)std::remove(name.c_str());
+        }
+        forget_new_file();
+    }
+
+    std::string name;
+};
+
 void say(const std::string& message)
 {
     (void)std::fprintf(stderr, "xyt2svg: %s\n", message.c_str());
@@ -101,6 +120,18 @@ int draw_picture(const command_line& request)
     // the link leads.
     const std::string target = in_place ? svg_name : link_target(svg_name);
 
+    // Made before anything is read: a picture that cannot be written is said
+    // so at once, and is the same for a vertex file read twice and for one
+    // copied aside, whose copy goes beside it.
+    new_file_name temporary;
+    open_file output;
+    if (!in_place) {
+        output.reset(create_new_file(target + ".", target, temporary.name));
+        if (output == nullptr) {
+            return fail("cannot write " + svg_name);
+        }
+    }
+
     // The copy goes where the picture goes, whose folder must take a file of
     // that size anyway.
     const bool read_twice = !from_standard_input && is_regular(in);
@@ -129,11 +160,8 @@ int draw_picture(const command_line& request)
         return fail(read_twice ? "cannot read " + vertex_name : copy_failure);
     }
 
-    std::string temporary_name;
-    open_file output;
-    if (!to_standard_output) {
-        output.reset(in_place ? std::fopen(svg_name.c_str(), "wb")
-                              : create_new_file(target + ".", temporary_name));
+    if (in_place && !to_standard_output) {
+        output.reset(std::fopen(svg_name.c_str(), "wb"));
         if (output == nullptr) {
             return fail("cannot write " + svg_name);
         }
@@ -162,14 +190,14 @@ int draw_picture(const command_line& request)
     if (second == reading::done && !closed) {
         second = reading::unwritable;
     }
-    if (second == reading::done && !temporary_name.empty() &&
-        !replace_file(temporary_name, target)) {
-        second = reading::unwritable;
+    if (second == reading::done && !temporary.name.empty()) {
+        if (replace_file(temporary.name, target)) {
+            temporary.name.clear();
+        } else {
+            second = reading::unwritable;
+        }
     }
     if (second != reading::done) {
-        if (!temporary_name.empty()) {
-            (void)std::remove(temporary_name.c_str());
-        }
         return fail(
             reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name));
     }

@@ -13,6 +13,8 @@ namespace {
 // The largest magnitude of a coordinate; the break line's 1e307 is far above.
 constexpr double break_magnitude = 1e300;
 
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 // What separates the numbers of a line: the C locale's white space but LF.
 bool is_blank(char c)
 {
@@ -76,6 +78,19 @@ bool read_number(std::string_view text, double& value)
 bool vertex_reader::read(std::string_view bytes)
 {
     for (const char c : bytes) {
+        if (mark_read_ >= 0) {
+            if (c == byte_order_mark[static_cast<std::size_t>(mark_read_)]) {
+                ++mark_read_;
+                if (mark_read_ == static_cast<int>(byte_order_mark.size())) {
+                    mark_read_ = -1;
+                }
+                continue;
+            }
+            end_byte_order_mark();
+        }
+        if (comment_ && c != '\n') {
+            continue;
+        }
         if (c == '\n') {
             if (!end_number()) {
                 return false;
@@ -89,8 +104,14 @@ bool vertex_reader::read(std::string_view bytes)
             if (!end_number()) {
                 return false;
             }
-        } else if (number_size_ <= longest_number) {
-            number_[number_size_++] = c;
+        } else if (c == ',') {
+            if (!end_comma()) {
+                return false;
+            }
+        } else if (c == '#' && values_read_ == 0 && number_size_ == 0) {
+            comment_ = true;
+        } else {
+            gather(c);
         }
     }
     return !failed_;
@@ -98,10 +119,30 @@ bool vertex_reader::read(std::string_view bytes)
 
 bool vertex_reader::finish()
 {
+    if (mark_read_ >= 0) {
+        end_byte_order_mark();
+    }
     if (end_number()) {
         end_line();
     }
     return !failed_;
+}
+
+void vertex_reader::gather(char c)
+{
+    if (number_size_ <= longest_number) {
+        number_[number_size_++] = c;
+    }
+}
+
+// The file has gone past where a byte-order mark stands. The bytes of one
+// begun but not ended belong to the first line, and no number holds them.
+void vertex_reader::end_byte_order_mark()
+{
+    for (int i = 0; i < mark_read_; ++i) {
+        gather(byte_order_mark[static_cast<std::size_t>(i)]);
+    }
+    mark_read_ = -1;
 }
 
 // Ends the number being gathered, if any: the line's first or second.
@@ -121,9 +162,26 @@ bool vertex_reader::end_number()
     return true;
 }
 
-// Ends a line whose numbers are all gathered.
+// A comma stands between a line's first number and its second, once.
+bool vertex_reader::end_comma()
+{
+    if (!end_number()) {
+        return false;
+    }
+    if (values_read_ != 1 || comma_) {
+        failed_ = true;
+        return false;
+    }
+    comma_ = true;
+    return true;
+}
+
+// Ends a line whose numbers are all gathered. A comma with no number after
+// it leaves one number read, and so fails as a single number does.
 void vertex_reader::end_line()
 {
+    comment_ = false;
+    comma_ = false;
     if (values_read_ == 1) {
         failed_ = true;
         return;

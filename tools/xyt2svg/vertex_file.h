@@ -25,10 +25,14 @@ bool read_number(std::string_view text, double& value);
 
 // Reads the lines of a vertex file from the pieces given to it, of any size
 // and cut anywhere, and hands each vertex and break to the sink. A line holds
-// two numbers, separated by blanks (spaces, tabs, CR, VT, FF) and ended by LF;
-// the last line may end without one. A pair with a value above 1e300 in
-// magnitude, or not a number (NaN), is a break. Blank lines are skipped. Stops
-// at the first other line, which error_line() then gives.
+// two numbers, separated by blanks (spaces, tabs, CR, VT, FF), by one comma,
+// or by a comma with blanks around it, and ended by LF; the last line may end
+// without one. A pair with a value above 1e300 in magnitude, or not a number
+// (NaN), is a break. Blank lines are skipped, and so are comment lines: those
+// whose first character other than blanks is '#'. A '#' after a number is no
+// comment but a bad line. A UTF-8 byte-order mark that begins the file is
+// read as nothing. Stops at the first other line, which error_line() then
+// gives.
 class vertex_reader {
 public:
     // The longest number read; a longer one is not a number.
@@ -47,12 +51,20 @@ public:
 
 private:
     bool end_number();
+    bool end_comma();
     void end_line();
+    void gather(char c);
+    void end_byte_order_mark();
 
     stroke_sink& sink_;
     long long line_ = 1;
     double values_[2] = {0, 0};
-    int values_read_ = 0;  // of the current line
+    int values_read_ = 0;   // of the current line
+    bool comma_ = false;    // the current line has had its comma
+    bool comment_ = false;  // the current line is a comment
+    // How many bytes of a byte-order mark the file has begun with; -1 once
+    // the file is past where one can stand.
+    int mark_read_ = 0;
     char number_[longest_number + 1] = {};
     std::size_t number_size_ = 0;  // longest_number + 1: too long to be one
     bool failed_ = false;
