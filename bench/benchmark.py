@@ -67,20 +67,20 @@ SAMPLE = Path(__file__).resolve().parent.parent / "examples" / "house.plt"
 INSTRUCTION_BOUNDS = {
     # Each about 4 % over what the style counts today (in brackets), for the
     # drift between compiler and library versions. Valgrind runs the AVX2
-    # form of the byte classifier: it has no AVX-512. A change that takes the
-    # runs of a style off the masks, or makes the grammar's common path
-    # longer, lands above.
-    "realistic": 26.8,            # 25.76
-    "compact": 26.5,              # 25.44
-    "one-pair": 27.9,             # 26.78
-    "no-line-ends": 29.4,         # 28.23
-    "blanks": 26.8,               # 25.72
-    "crlf-before-terminator": 28.3,# 27.17
-    "spaces": 29.4,               # 28.26
-    "decimals": 20.8,             # 19.92
-    "labels": 23.4,               # 22.48
-    "lower-relative": 33.4,       # 32.06
-    "mix": 27.3,                  # 26.20
+    # form of the byte classifier: it has no AVX-512. A change that takes a
+    # style's common tokens off the short path, or makes the grammar's common
+    # path longer, lands above.
+    "realistic": 17.7,            # 16.94
+    "compact": 16.7,              # 16.05
+    "one-pair": 19.6,             # 18.83
+    "no-line-ends": 21.4,         # 20.53
+    "blanks": 19.3,               # 18.51
+    "crlf-before-terminator": 23.1,# 22.13
+    "spaces": 29.2,               # 28.06
+    "decimals": 17.2,             # 16.45
+    "labels": 17.7,               # 17.02
+    "lower-relative": 22.1,       # 21.21
+    "mix": 20.6,                  # 19.76
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
