@@ -1,6 +1,7 @@
-// The reading rules of single bytes, on every byte: the token classes, the
-// classes that blocks are sorted into, in every form this build has, and
-// the number a token's text begins with, however it is cut into pieces.
+// The reading rules of single bytes, on every byte: the token classes and
+// the classes that blocks are sorted into, in every form this build has;
+// the form chosen for what a processor has; and the number each token's
+// text gives, however it is read.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "build_options.h"
 #include "byte_classes.h"
 #include "hpgl_rules.h"
 #include "support.h"
@@ -115,21 +118,31 @@ TEST(ReadingRules, EveryFormSortsEveryByteAtEveryPlaceAsTheTableDoes)
     }
 }
 
-TEST(ReadingRules, TheWidestFormThatRunsHereIsChosenAndAnyCanBeForced)
+// A build without the vector forms chooses the plain one on every processor.
+TEST(ReadingRules, TheWidestFormAProcessorRunsIsChosenAndAnyCanBeForced)
 {
-    std::string widest;
-    for (const classifier_form& form : classifier_forms()) {
-        if (form.runs_here()) {
-            widest = form.name;
-        }
+    const struct {
+        processor_features has;
+        std::string_view form;
+    } cases[] = {
+        {{}, "plain"},
+        {{.sse2 = true}, "sse2"},
+        {{.sse2 = true, .avx2 = true}, "avx2"},
+        {{.sse2 = true, .avx2 = true, .avx512bw = true}, "avx512bw"},
+        // Each vector form needs its own feature alone.
+        {{.sse2 = true, .avx512bw = true}, "avx512bw"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(form_for(c.has), POLYXY_SIMD ? c.form : "plain") << c.form;
     }
+    EXPECT_EQ(form_chosen_first, form_for(features_here()));
     EXPECT_EQ(classifier_forms().front().name, "plain");
-    EXPECT_EQ(form_chosen_first, widest);
     const std::string before(classifier_in_use());
-    ASSERT_TRUE(use_classifier(widest));
-    EXPECT_EQ(classifier_in_use(), widest);
     for (const classifier_form& form : classifier_forms()) {
         EXPECT_EQ(use_classifier(form.name), form.runs_here()) << form.name;
+        if (form.runs_here()) {
+            EXPECT_EQ(classifier_in_use(), form.name);
+        }
     }
     EXPECT_FALSE(use_classifier("neon"));
     ASSERT_TRUE(use_classifier(before));
