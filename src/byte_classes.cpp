@@ -165,17 +165,15 @@ constexpr std::array forms = {
 
 const classifier_form* form_in_use = nullptr;
 
-// The plain form runs everywhere; a wider one replaces it where it runs.
 void choose_widest()
 {
-    const classifier_form* widest = &forms.front();
+    const std::string_view name = form_for(features_here());
     for (const classifier_form& form : forms) {
-        if (form.runs_here()) {
-            widest = &form;
+        if (form.name == name) {
+            form_in_use = &form;
+            classify_window = form.classify;
         }
     }
-    form_in_use = widest;
-    classify_window = widest->classify;
 }
 
 class_masks choose_and_classify(const unsigned char* window)
@@ -187,6 +185,32 @@ class_masks choose_and_classify(const unsigned char* window)
 }  // namespace
 
 constinit classify_function classify_window = choose_and_classify;
+
+processor_features features_here()
+{
+#if POLYXY_SIMD
+    // The build's own instructions include SSE2 (build_options.h).
+    return {.sse2 = true, .avx2 = has_avx2(), .avx512bw = has_avx512bw()};
+#else
+    return {};
+#endif
+}
+
+std::string_view form_for([[maybe_unused]] processor_features features)
+{
+#if POLYXY_SIMD
+    if (features.avx512bw) {
+        return "avx512bw";
+    }
+    if (features.avx2) {
+        return "avx2";
+    }
+    if (features.sse2) {
+        return "sse2";
+    }
+#endif
+    return "plain";
+}
 
 std::span<const classifier_form> classifier_forms()
 {

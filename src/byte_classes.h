@@ -31,6 +31,20 @@ struct classifier_form {
 // Every form built in, from the plain one to the widest.
 std::span<const classifier_form> classifier_forms();
 
+// What a processor has of the features that the vector forms need.
+struct processor_features {
+    bool sse2 = false;
+    bool avx2 = false;
+    bool avx512bw = false;
+};
+
+// The features of the processor this runs on.
+processor_features features_here();
+
+// The name of the form chosen at the first use on a processor with
+// `features`: the widest form of this build that such a processor runs.
+std::string_view form_for(processor_features features);
+
 // The form in use: until the first call, one that chooses the widest form
 // that runs here, installs it and classifies with it.
 extern classify_function classify_window;

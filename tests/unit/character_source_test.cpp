@@ -18,10 +18,12 @@ struct verdict_case {
     const char* what;
     std::string input;
     bool rejected;
+    std::string output = "";
 };
 
 TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
 {
+    const std::string drawn = "0 0\r\n1 1\r\n";
     const verdict_case cases[] = {
         {"159 digits: end of input first", repeat("1", 159), false},
         {"160 digits", repeat("1", 160), true},
@@ -41,12 +43,29 @@ TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
         {"nor are its pairs", "PU" + repeat("1,2,", 60) + "3,4;PA;" + repeat(" ", 100), true},
         {"nor are SP and DT", "SP1;DT;" + repeat("1", 160), true},
         {"once a plot instruction is met, never", "PR;" + repeat("1", 100000), false},
+        // I N, the blanks and the ';' in one request, P A: 5 requests.
+        {"a skipped instruction's blanks are one request", "IN" + repeat(" ", 160) + ";PA;PD1,1;",
+         false, drawn},
+        {"label text is raw, its blanks count one each", "LB" + repeat(" ", 156) + "\x03PA;PD1,1;",
+         true},
+        // P U, the ';' that ends the list consumed by the peek, then the
+        // digits and P A: 160 requests.
+        {"a terminator ends a list once", "PU;" + repeat("1", 155) + "PA;PD1,1;", false, drawn},
+        // P U, the peek, 6 requests for "12345," and 6 for "12345;", the
+        // peek of the second ';': 16 before the digits.
+        {"every byte of a token is a request", "PU12345,12345;;" + repeat("1", 142) + "PA;PD1,1;",
+         false, "12345 12345\r\n1 1\r\n"},
+        {"one digit more after the token", "PU12345,12345;;" + repeat("1", 143) + "PA;PD1,1;",
+         true},
+        // S P, the peek, '1' and ';', the peek of the second ';': 6 before
+        // the digits, and the A is the 161st.
+        {"SP's values are counted", "SP1;;" + repeat("1", 153) + "PA;PD1,1;", true},
     };
     for (const auto& c : cases) {
         const run_result r = convert_text(c.input);
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.messages, c.rejected ? not_hpgl : "") << c.what;
-        EXPECT_EQ(r.output, "") << c.what;
+        EXPECT_EQ(r.output, c.output) << c.what;
         // The rejection leaves the streams to the caller; end of input closes both.
         EXPECT_EQ(r.input_closed, !c.rejected) << c.what;
         EXPECT_EQ(r.output_closed, !c.rejected) << c.what;

@@ -145,6 +145,7 @@ TEST(Parameters, PairListsTokensAndValues)
         // it is the next token.
         {digits(62) + "12,3;", {{12, 3}}, ""},
         {digits(63) + "5" + "9" + "7;", {{5, 7}}, long_msg},
+        {"-" + digits(62) + "5" + "9" + "7;", {{-5, 7}}, long_msg},  // the sign is one of the 64
         {"1," + digits(63) + "2" + "34,5;", {{1, 2}, {4, 5}}, long_msg},
         // Every character of a token counts, not its digits alone; one that
         // is not appended (a letter, a space) is never the 65th.

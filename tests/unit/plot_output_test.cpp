@@ -131,6 +131,9 @@ TEST(Labels, LabelTextIsNeverReadAsInstructions)
         {"PA;LB" + std::string(255, 'x') + ";PD1,1;PD2,2;", "0 0\r\n2 2\r\n"},
         // The skip passes over a line feed and ends at ':'.
         {"PA;LB" + std::string(256, 'x') + "\nPD1,1:PD2,2;", "0 0\r\n2 2\r\n"},
+        // Only ETX ends a label that has one: not ';' nor ':'.
+        {"PA;LBa;PD1,1;PD2,2;\x03PD3,3;", "0 0\r\n3 3\r\n"},
+        {"PA;LBa:PD1,1;PD2,2;\x03PD3,3;", "0 0\r\n3 3\r\n"},
         // DT is skipped: labels still end with ETX.
         {"DT*;LBabc*PD1,1;\x03PD2,2;", "0 0\r\n2 2\r\n"},
     };

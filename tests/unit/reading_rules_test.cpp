@@ -1,14 +1,17 @@
-// The reading rules of single bytes, on every byte: the token classes, the
-// classes that blocks are sorted into, in every form this build has, and
-// the number a token's text begins with, however it is cut into pieces.
+// The reading rules of single bytes, on every byte: the token classes and
+// the classes that blocks are sorted into, in every form this build has;
+// the form chosen for what a processor has; and the number each token's
+// text gives, however it is read.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "build_options.h"
 #include "byte_classes.h"
 #include "hpgl_rules.h"
 #include "support.h"
@@ -16,40 +19,51 @@
 namespace polyxy::testing {
 namespace {
 
-TEST(ReadingRules, TokenClassesFollowTheCharacterClassesOnEveryByte)
-{
-    for (int b = 0; b < 256; ++b) {
-        const auto c = static_cast<char>(b);
-        token_class expected = TOKEN_PART;
-        if (b == 0 || c == ',' || c == ';' || c == '\n' || c == ':' || c == ETX) {
-            expected = TOKEN_END;
-        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-            expected = TOKEN_LETTER;
-        } else if (c == ' ') {
-            expected = TOKEN_SPACE;
-        }
-        EXPECT_EQ(class_of(static_cast<unsigned char>(b)), expected) << "byte " << b;
-        const bool blank = b == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        EXPECT_EQ(is_blank(static_cast<unsigned char>(b)), blank) << "byte " << b;
-    }
-}
+using namespace std::string_literals;
 
-TEST(ReadingRules, BlockClassesFollowTheByteRulesOnEveryByte)
+// The bytes that some rule names, and what each is; every other byte goes
+// into a token and is of no other class.
+struct byte_group {
+    std::string bytes;
+    token_class token;
+    unsigned classes;  // block_class bits
+};
+
+TEST(ReadingRules, EveryByteIsOfTheClassesItsRulesGiveIt)
 {
-    for (int b = 0; b < 256; ++b) {
-        const auto c = static_cast<unsigned char>(b);
-        const bool blank = b == 0 || b == ' ' || b == '\t' || b == '\n' || b == '\r';
-        const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-        const bool part = !(b == 0 || b == ',' || b == ';' || b == '\n' || b == ':' || b == ETX ||
-                            b == ' ' || letter);
-        EXPECT_EQ(in_class(c, CLASS_BLANK), blank) << "byte " << b;
-        EXPECT_EQ(in_class(c, CLASS_PART), part) << "byte " << b;
+    const byte_group groups[] = {
+        {"\0"s, TOKEN_END, CLASS_BLANK},
+        {"\t\r", TOKEN_PART, CLASS_BLANK | CLASS_PART},
         // A line feed ends a token, but is a blank where an instruction is skipped.
-        EXPECT_EQ(in_class(c, CLASS_STOP), b == ';' || b == ':' || b == ETX) << "byte " << b;
-        EXPECT_EQ(in_class(c, CLASS_ETX), b == ETX) << "byte " << b;
-        EXPECT_EQ(in_class(c, CLASS_TERMINATOR), b == ';' || b == '\n' || b == ':' || b == ETX)
-            << "byte " << b;
-        EXPECT_EQ(in_class(c, CLASS_PARAMETER), (b >= '0' && b <= '9') || b == '-') << "byte " << b;
+        {"\n", TOKEN_END, CLASS_BLANK | CLASS_TERMINATOR},
+        {" ", TOKEN_SPACE, CLASS_BLANK},
+        {";:", TOKEN_END, CLASS_STOP | CLASS_TERMINATOR},
+        {"\x03", TOKEN_END, CLASS_STOP | CLASS_ETX | CLASS_TERMINATOR},
+        {",", TOKEN_END, 0},
+        {"0123456789-", TOKEN_PART, CLASS_PART | CLASS_PARAMETER},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", TOKEN_LETTER, 0},
+    };
+    std::array<const byte_group*, 256> group_of{};
+    for (const byte_group& group : groups) {
+        for (const char c : group.bytes) {
+            ASSERT_EQ(group_of[static_cast<unsigned char>(c)], nullptr)
+                << "listed twice: " << int{c};
+            group_of[static_cast<unsigned char>(c)] = &group;
+        }
+    }
+    // Among the rest: '+' and '.', ETB, the bytes beside the letters, and
+    // the letters with the top bit set.
+    const byte_group rest{"", TOKEN_PART, CLASS_PART};
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const byte_group& group = group_of[byte] != nullptr ? *group_of[byte] : rest;
+        EXPECT_EQ(class_of(byte), group.token) << "byte " << b;
+        EXPECT_EQ(is_blank(byte), (group.classes & CLASS_BLANK) != 0) << "byte " << b;
+        for (const block_class kind :
+             {CLASS_BLANK, CLASS_PART, CLASS_STOP, CLASS_ETX, CLASS_TERMINATOR, CLASS_PARAMETER}) {
+            EXPECT_EQ(in_class(byte, kind), (group.classes & kind) != 0)
+                << "byte " << b << ", class " << int{kind};
+        }
     }
 }
 
@@ -104,94 +118,93 @@ TEST(ReadingRules, EveryFormSortsEveryByteAtEveryPlaceAsTheTableDoes)
     }
 }
 
-TEST(ReadingRules, TheWidestFormThatRunsHereIsChosenAndAnyCanBeForced)
+// A build without the vector forms chooses the plain one on every processor.
+TEST(ReadingRules, TheWidestFormAProcessorRunsIsChosenAndAnyCanBeForced)
 {
-    std::string widest;
-    for (const classifier_form& form : classifier_forms()) {
-        if (form.runs_here()) {
-            widest = form.name;
-        }
+    const struct {
+        processor_features has;
+        std::string_view form;
+    } cases[] = {
+        {{}, "plain"},
+        {{.sse2 = true}, "sse2"},
+        {{.sse2 = true, .avx2 = true}, "avx2"},
+        {{.sse2 = true, .avx2 = true, .avx512bw = true}, "avx512bw"},
+        // Each vector form needs its own feature alone.
+        {{.sse2 = true, .avx512bw = true}, "avx512bw"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(form_for(c.has), POLYXY_SIMD ? c.form : "plain") << c.form;
     }
+    EXPECT_EQ(form_chosen_first, form_for(features_here()));
     EXPECT_EQ(classifier_forms().front().name, "plain");
-    EXPECT_EQ(form_chosen_first, widest);
     const std::string before(classifier_in_use());
-    ASSERT_TRUE(use_classifier(widest));
-    EXPECT_EQ(classifier_in_use(), widest);
     for (const classifier_form& form : classifier_forms()) {
         EXPECT_EQ(use_classifier(form.name), form.runs_here()) << form.name;
+        if (form.runs_here()) {
+            EXPECT_EQ(classifier_in_use(), form.name);
+        }
     }
     EXPECT_FALSE(use_classifier("neon"));
     ASSERT_TRUE(use_classifier(before));
 }
 
-// The number of a token's text as written: blanks and tabs, a sign, digits.
-std::int16_t plain_number(const std::string& text)
-{
-    std::size_t at = text.find_first_not_of(" \t");
-    if (at == std::string::npos) {
-        return 0;
-    }
-    const bool negative = text[at] == '-';
-    at += (text[at] == '-' || text[at] == '+') ? 1U : 0U;
-    std::uint32_t magnitude = 0;
-    for (; at < text.size() && is_digit(text[at]); ++at) {
-        magnitude = magnitude * 10U + static_cast<std::uint32_t>(text[at] - '0');
-    }
-    return static_cast<std::int16_t>(
-        static_cast<std::uint16_t>(negative ? 0U - magnitude : magnitude));
-}
+struct token_case {
+    std::string text;
+    int value;
+};
 
-// Each text fed whole and in every cut into two pieces and into single
-// bytes, each piece with bytes behind it that would go on with the number.
-TEST(ReadingRules, ATokensNumberIsTheSameHoweverItsTextIsCut)
+// The number of each text, read as the y token of a PU: by request and in
+// place, whole and in pieces. Spaces before it, which never enter the
+// token, put the ends of short pieces at every place of its text.
+TEST(ReadingRules, ATokensTextGivesTheNumberItBeginsWith)
 {
-    const std::string texts[] = {
-        "0",
-        "7",
-        "-0",
-        "-",
-        "+5",
-        "12.7",
-        "-3.9",
-        "32767",
-        "32768",
-        "65535",
-        "65536",
-        "40000",
-        "-40000",
-        "1234567",
-        "12345678",
-        "123456789",
-        "\t\t-12",
-        "\t+\t5",
-        "5-5",
-        "--5",
-        "1\r",
-        "0000000000000000012",
-        "x5",
-        "99999999999999999999",
-        "-1234567890123456789012345678901234567890",
+    const token_case cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"-0", 0},
+        {"-", 0},
+        {"+5", 5},
+        {"12.7", 12},
+        {"-3.9", -3},
+        {"32767", 32767},
+        {"32768", -32768},
+        {"65535", -1},
+        {"65536", 0},
+        {"40000", -25536},
+        {"-40000", 25536},
+        // 1234567 = 18 * 65536 + 54919; 12345678 = 188 * 65536 + 24910;
+        // 123456789 = 1883 * 65536 + 52501.
+        {"1234567", -10617},
+        {"12345678", 24910},
+        {"-12345678", -24910},
+        {"123456789", -13035},
+        {"-123456789", 13035},
+        // 2^16 divides 10^16: only the last 16 digits count, and a run of
+        // nines is -1.
+        {"99999999999999999999", -1},
+        {"-99999999999999999999", 1},
+        {"-1234567890123456789012345678901234567890", -2770},  // 5678901234567890 % 65536
+        // 64 characters, the most a token holds, the sign among them.
+        {"-" + repeat("9", 63), 1},
+        {"+" + repeat("9", 63), -1},
+        {"-" + repeat("0", 58) + "40000", 25536},
+        {"+" + repeat("0", 55) + "12345678", 24910},
+        {"0000000000000000012", 12},
+        // Tabs before the sign are passed over; after it, the number ends.
+        {"\t\t-12", -12},
+        {"\t+\t5", 0},
+        {"5-5", 5},
+        {"--5", 0},
+        {"1\r", 1},
+        {"#5", 0},
     };
-    for (const std::string& text : texts) {
-        const std::int16_t expected = plain_number(text);
-        const auto fed = [&](const std::vector<std::size_t>& cuts) {
-            token_number number;
-            std::size_t from = 0;
-            for (const std::size_t to : cuts) {
-                // Behind the piece, digits that are not the text's.
-                std::string piece = text.substr(from, to - from) + "99999999";
-                number.append(reinterpret_cast<const unsigned char*>(piece.data()), to - from);
-                from = to;
-            }
-            return number.value();
-        };
-        EXPECT_EQ(fed({text.size()}), expected) << text;
-        std::vector<std::size_t> bytes;
-        for (std::size_t cut = 1; cut <= text.size(); ++cut) {
-            bytes.push_back(cut);
-            EXPECT_EQ(fed({cut, text.size()}), expected) << text << " cut at " << cut;
+    for (const token_case& c : cases) {
+        for (std::size_t spaces = 0; spaces < 8; ++spaces) {
+            const std::string input = "PU0," + std::string(spaces, ' ') + c.text + ";PD;";
+            EXPECT_EQ(counted_and_in_place_problem(input, "0 " + std::to_string(c.value) + "\r\n"),
+                      "")
+                << ::testing::PrintToString(input);
         }
-        EXPECT_EQ(fed(bytes), expected) << text << " a byte at a time";
     }
 }
 
