@@ -4,10 +4,9 @@
 
 set(CPACK_PACKAGE_NAME polyxy)
 # The programs say their version, 1.0; the packages carry a revision of it
-# besides, for what has changed since that release in all the rest (the
-# reader's speed, the documents, xyt2svg, the packages themselves).
-# CHANGELOG.md has a section of that name, 1.0-1; the .deb is
-# polyxy_1.0-1_amd64.deb and the zip polyxy-1.0-1-win64.zip.
+# besides, for what has changed since that release. CHANGELOG.md has a
+# section of that name, 1.0-1; the .deb is polyxy_1.0-1_amd64.deb and the
+# zip polyxy-1.0-1-win64.zip.
 set(POLYXY_PACKAGE_REVISION 1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
@@ -42,7 +41,8 @@ else()
   string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "polyxy converts the pen path of a pen-plotter drawing written in HPGL into a"
     "vertex file: a plain table of integer X Y pairs, one a line, with a break"
-    "line between two strokes, for plotting scripts, awk, gnuplot and the like."
+    "line after each stroke that a PU ends, for plotting scripts, awk, gnuplot"
+    "and the like."
     "xyt2svg draws a vertex file as an SVG picture.")
   # polyxy carries its C++ runtime, xyt2svg does not: dpkg-shlibdeps (from
   # dpkg-dev) works out what the two need.
