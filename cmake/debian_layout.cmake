@@ -25,6 +25,17 @@ function(polyxy_gzip file)
   endif()
 endfunction()
 
+# CPack's stripping keeps the compiler's notes in .comment, which a program
+# has no use for; Debian's own packages go without them.
+file(GLOB programs "${root}/bin/*")
+foreach(program ${programs})
+  execute_process(COMMAND "${CPACK_POLYXY_STRIP}" --remove-section=.comment "${program}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "strip ${program}: ${status}")
+  endif()
+endforeach()
+
 file(GLOB pages "${root}/share/man/man1/*.1")
 if(NOT pages)
   message(FATAL_ERROR "No manual pages in ${root}/share/man/man1")
@@ -36,8 +47,10 @@ endforeach()
 file(MAKE_DIRECTORY "${doc}")
 configure_file("${CPACK_POLYXY_SOURCE_DIR}/LICENSE" "${doc}/copyright" COPYONLY)
 configure_file("${CPACK_POLYXY_SOURCE_DIR}/CHANGELOG.md" "${doc}/changelog" COPYONLY)
+configure_file("${CPACK_POLYXY_DEBIAN_CHANGELOG}" "${doc}/changelog.Debian" COPYONLY)
 polyxy_gzip("${doc}/changelog")
-file(CHMOD "${doc}/copyright" "${doc}/changelog.gz" PERMISSIONS
+polyxy_gzip("${doc}/changelog.Debian")
+file(CHMOD "${doc}/copyright" "${doc}/changelog.gz" "${doc}/changelog.Debian.gz" PERMISSIONS
      OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The folders are made with the umask of whoever makes the package.
 file(GLOB top LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
