@@ -70,7 +70,7 @@ inline std::size_t rest_of_value(Source& in, unsigned c, std::size_t length, Tex
                 error("String buffer space exceeded");
                 return length;
             }
-            c = in.rest_of_token(token_capacity - length, length, text);
+            c = in.rest_of_token(token_capacity - length, length, text).byte;
             continue;
         }
         if (kind == TOKEN_END) [[likely]] {  // the common end, tested first
@@ -107,10 +107,11 @@ template <class Source, class Text>
     std::size_t length = 0;
     unsigned c = in.get(raw_mode);
     if (class_of(static_cast<unsigned char>(c)) == TOKEN_PART) [[likely]] {
-        c = in.rest_of_token(token_capacity, length, text);
-        if (class_of(static_cast<unsigned char>(c)) == TOKEN_END) [[likely]] {
+        const token_end end = in.rest_of_token(token_capacity, length, text);
+        if (end.kind == TOKEN_END) [[likely]] {
             return length;
         }
+        c = end.byte;
     }
     // By value, so that nothing of the common path lives in memory.
     const auto [rest, taken] = in.detour([c, length, text](auto& source) mutable {

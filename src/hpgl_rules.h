@@ -176,6 +176,17 @@ inline constexpr reading_tables tables = {make_token_classes(), make_block_class
     return tables.token_classes[c];
 }
 
+// The byte that ended a run of token characters, and its class.
+struct token_end {
+    unsigned byte;
+    token_class kind;
+};
+
+[[gnu::always_inline]] constexpr token_end ended_by(unsigned byte)
+{
+    return {byte, class_of(static_cast<unsigned char>(byte))};
+}
+
 [[gnu::always_inline]] constexpr bool in_class(unsigned char c, block_class kind)
 {
     return (tables.block_classes[c] & kind) != 0;
@@ -238,20 +249,20 @@ inline constexpr reading_tables tables = {make_token_classes(), make_block_class
 
 // A short token read from one word, the common case: where the text at `at`
 // (8 bytes readable) begins with an optional '-' and 1 to 7 digits, returns
-// how many bytes those are and gives `magnitude` and `negative`; else 0.
+// how many bytes those are and gives their number, negated for the '-',
+// modulo 2^32 (whose low 16 bits are what wrap_to_16_bits keeps); else 0.
 // Only the bytes it counts are the token's: the caller tests the one after.
-[[gnu::always_inline]] inline unsigned short_token(const unsigned char* at,
-                                                   std::uint32_t& magnitude, bool& negative)
+[[gnu::always_inline]] inline unsigned short_token(const unsigned char* at, std::uint32_t& number)
 {
     const std::uint64_t text = text_word(at);
-    negative = (text & 0xFFU) == '-';
-    const unsigned sign = negative ? 1U : 0U;
+    const unsigned sign = (text & 0xFFU) == '-' ? 1U : 0U;
     const std::uint64_t values = digit_values(text >> (8 * sign));
     const unsigned length = digit_run_length(values);
     if (length == 0 || length + sign >= 8) [[unlikely]] {
         return 0;
     }
-    magnitude = digits_value(values, length);
+    const std::uint32_t magnitude = digits_value(values, length);
+    number = sign != 0 ? 0U - magnitude : magnitude;
     return length + sign;
 }
 
@@ -297,11 +308,12 @@ public:
         }
     }
 
-    // The whole token was an optional '-' and digits, of this magnitude.
-    [[gnu::always_inline]] void set(std::uint32_t magnitude, bool negative)
+    // The whole number of the token is `number`, as short_token gives it:
+    // later characters cannot go on with it.
+    [[gnu::always_inline]] void set(std::uint32_t number)
     {
-        magnitude_ = magnitude;
-        negative_ = negative;
+        magnitude_ = number;
+        negative_ = false;
         phase_ = phase::done;
     }
 

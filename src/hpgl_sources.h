@@ -84,12 +84,13 @@ public:
     // A token's characters: gives `text` the byte just got in raw mode and
     // the token characters after it, `most` in all at the most (at least 1),
     // adds their count to `length`, and returns the byte after them, got in
-    // raw mode.
+    // raw mode, with its class.
     template <class Text>
-    [[gnu::always_inline]] unsigned rest_of_token(std::size_t most, std::size_t& length, Text& text)
+    [[gnu::always_inline]] token_end rest_of_token(std::size_t most, std::size_t& length,
+                                                   Text& text)
     {
         length += rest_of_run<CLASS_PART>(most, text);
-        return get(raw_mode);
+        return ended_by(get(raw_mode));
     }
 
     // Gets bytes up to the first of `kind`, or `most` of them (at least 1),
@@ -166,29 +167,30 @@ public:
     // A whole short token, as its first word shows it, when the byte after
     // it stands in the block; otherwise run by run.
     template <class Text>
-    [[gnu::always_inline]] unsigned rest_of_token(std::size_t most, std::size_t& length, Text& text)
+    [[gnu::always_inline]] token_end rest_of_token(std::size_t most, std::size_t& length,
+                                                   Text& text)
     {
-        if constexpr (requires { text.set(0U, false); }) {
+        if constexpr (requires { text.set(0U); }) {
             const unsigned char* const start = at_ - 1;
-            std::uint32_t magnitude = 0;
-            bool negative = false;
-            const unsigned taken = short_token(start, magnitude, negative);
+            std::uint32_t number = 0;
+            const unsigned taken = short_token(start, number);
             const unsigned char* const after = start + taken;
             if (taken != 0 && length == 0 && after < end_) [[likely]] {
-                text.set(magnitude, negative);
+                text.set(number);
                 length = taken;
                 at_ = after + 1;
-                if (class_of(*after) != TOKEN_PART) [[likely]] {
-                    return *after;
+                const token_end end = ended_by(*after);
+                if (end.kind != TOKEN_PART) [[likely]] {
+                    return end;
                 }
                 // The number is whole; the token's other characters, such as
                 // a fraction, still count towards its length.
                 length += rest_of_run<CLASS_PART>(most - taken, text);
-                return get(raw_mode);
+                return ended_by(get(raw_mode));
             }
         }
         length += rest_of_run<CLASS_PART>(most, text);
-        return get(raw_mode);
+        return ended_by(get(raw_mode));
     }
 
     // Passes over the bytes before the first of `kind` from the masks, each
