@@ -140,7 +140,15 @@ public:
         }
     }
 
-    [[gnu::always_inline]] void unget() { --at_; }
+    [[gnu::always_inline]] void unget()
+    {
+        --at_;
+        // The byte given back is in the block: the next get need not test
+        // for its end.
+        if (at_ >= end_) {
+            __builtin_unreachable();
+        }
+    }
 
     // Runs `step` out of line, on a source of its own that starts where this
     // one stands, and goes on where that one stopped: the rare paths of a
