@@ -99,21 +99,23 @@ inline std::size_t rest_of_value(Source& in, unsigned c, std::size_t length, Tex
 // ends the token and stays, to start the next value ("10 20"), and anything
 // else goes on as if the spaces were not there. A character past the limit
 // is reported and dropped, and what follows it is read as what comes next.
-// The common token, characters and then a comma or terminator, is the
-// first step of that rule taken inline; any other goes on out of line.
+// The common token, a short one whole and then a comma or a terminator, is
+// asked of the source in one question; the rule goes on out of line from
+// wherever that leaves it.
 template <class Source, class Text>
 [[gnu::always_inline]] inline std::size_t get_value(Source& in, Text& text)
 {
     std::size_t length = 0;
-    unsigned c = in.get(raw_mode);
-    if (class_of(static_cast<unsigned char>(c)) == TOKEN_PART) [[likely]] {
-        const token_end end = in.rest_of_token(token_capacity, length, text);
+    token_end end{};
+    if (in.short_token_whole(text, length, end)) [[likely]] {
         if (end.kind == TOKEN_END) [[likely]] {
             return length;
         }
-        c = end.byte;
+    } else {
+        end.byte = in.get(raw_mode);
     }
     // By value, so that nothing of the common path lives in memory.
+    const unsigned c = end.byte;
     const auto [rest, taken] = in.detour([c, length, text](auto& source) mutable {
         const std::size_t all = rest_of_value(source, c, length, text);
         return std::pair{text, all};

@@ -93,6 +93,15 @@ public:
         return ended_by(get(raw_mode));
     }
 
+    // By request every byte of a token is a request of its own: the token is
+    // never answered whole.
+    template <class Text>
+    [[gnu::always_inline]] bool short_token_whole(Text& /*text*/, std::size_t& /*length*/,
+                                                  token_end& /*end*/)
+    {
+        return false;
+    }
+
     // Gets bytes up to the first of `kind`, or `most` of them (at least 1),
     // and returns the last got. `kind` holds no blank.
     template <block_class kind>
@@ -172,31 +181,40 @@ public:
         return taken;
     }
 
-    // A whole short token, as its first word shows it, when the byte after
-    // it stands in the block; otherwise run by run.
+    // The common token, an optional '-' and 1 to 7 digits (short_token),
+    // whole from the read position on, where the byte after it stands in
+    // the block: gives `text` its number and `length` its characters,
+    // consumes it and the byte after it, and gives that byte with its class
+    // in `end`. Token characters after the digits, such as a fraction, are
+    // taken with it, as many as the token has room for. Otherwise returns
+    // false and takes nothing.
+    template <class Text>
+    [[gnu::always_inline]] bool short_token_whole(Text& text, std::size_t& length, token_end& end)
+    {
+        if constexpr (requires { text.set(0U); }) {
+            std::uint32_t number = 0;
+            const unsigned taken = short_token(at_, number);
+            const unsigned char* const after = at_ + taken;
+            if (taken != 0 && after < end_) [[likely]] {
+                text.set(number);
+                length = taken;
+                at_ = after + 1;
+                end = ended_by(*after);
+                if (end.kind == TOKEN_PART) [[unlikely]] {
+                    // The number is whole; the other characters still count
+                    // towards the token's length.
+                    end = rest_of_token(token_capacity - taken, length, text);
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
     template <class Text>
     [[gnu::always_inline]] token_end rest_of_token(std::size_t most, std::size_t& length,
                                                    Text& text)
     {
-        if constexpr (requires { text.set(0U); }) {
-            const unsigned char* const start = at_ - 1;
-            std::uint32_t number = 0;
-            const unsigned taken = short_token(start, number);
-            const unsigned char* const after = start + taken;
-            if (taken != 0 && length == 0 && after < end_) [[likely]] {
-                text.set(number);
-                length = taken;
-                at_ = after + 1;
-                const token_end end = ended_by(*after);
-                if (end.kind != TOKEN_PART) [[likely]] {
-                    return end;
-                }
-                // The number is whole; the token's other characters, such as
-                // a fraction, still count towards its length.
-                length += rest_of_run<CLASS_PART>(most - taken, text);
-                return ended_by(get(raw_mode));
-            }
-        }
         length += rest_of_run<CLASS_PART>(most, text);
         return ended_by(get(raw_mode));
     }
