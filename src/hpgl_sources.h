@@ -42,6 +42,16 @@ template <block_class kind, class Source>
     return c;
 }
 
+// The masks of the window of the block that a run last looked at. They live
+// in memory, not in a source, so that they take no registers from the
+// paths that do not look at them.
+struct window_masks {
+    const unsigned char* at;  // the first of the 64 bytes
+    class_masks masks;
+    std::uint64_t valid;  // the bytes of the window that are input
+};
+inline window_masks last_window{};
+
 // A keeper for callers that hold nothing outside the conversion state.
 struct no_keeper {
     void store() const {}
@@ -115,6 +125,9 @@ private:
 };
 
 template <class Keeper> class block_source {
+    // How many bytes of a run are looked at one by one before the masks.
+    static constexpr std::size_t short_run = 8;
+
 public:
     [[gnu::always_inline]] explicit block_source(Keeper& keeper) : keeper_(keeper) { load(); }
     [[gnu::always_inline]] ~block_source() { store(); }
@@ -253,7 +266,7 @@ private:
     {
         at_ = hpglfile.next;
         end_ = hpglfile.end;
-        window_ = nullptr;
+        last_window.at = nullptr;  // the block may hold other bytes now
     }
 
     [[gnu::always_inline]] void store() const { hpglfile.next = at_; }
@@ -268,33 +281,42 @@ private:
         load();
     }
 
-    // Sorts the 64 bytes at `at` into their classes; bytes past the end of
-    // the input read are in none.
-    [[gnu::always_inline]] void classify(const unsigned char* at)
+    // How many bytes from `at` on are of `kind` (or, `outside`, are not),
+    // up to the end of the window of 64 bytes that holds `at`, and whether
+    // the run reaches that end. Bytes past the end of the input read are in
+    // no class, nor outside one. The masks of the last window are kept for
+    // the next run that falls in it.
+    template <block_class kind, bool outside>
+    [[gnu::always_inline]] std::size_t run_in_window(const unsigned char* at, bool& to_end) const
     {
-        window_ = at;
-        masks_ = classify_window(at);
-        const auto left = static_cast<std::size_t>(end_ - at);
-        valid_ = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-        masks_.blank &= valid_;
-        masks_.part &= valid_;
-        masks_.stop &= valid_;
-        masks_.etx &= valid_;
-    }
-
-    template <block_class kind> [[gnu::always_inline]] std::uint64_t mask() const
-    {
+        window_masks& window = last_window;
+        // Unsigned: a position before the window is far outside it too.
+        auto offset =
+            reinterpret_cast<std::uintptr_t>(at) - reinterpret_cast<std::uintptr_t>(window.at);
+        if (offset >= 64) [[unlikely]] {
+            window.at = at;
+            window.masks = classify_window(at);
+            const auto left = static_cast<std::size_t>(end_ - at);
+            window.valid = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+            offset = 0;
+        }
+        std::uint64_t of_kind = 0;
         if constexpr (kind == CLASS_BLANK) {
-            return masks_.blank;
+            of_kind = window.masks.blank;
         } else if constexpr (kind == CLASS_PART) {
-            return masks_.part;
+            of_kind = window.masks.part;
         } else if constexpr (kind == CLASS_STOP) {
-            return masks_.stop;
+            of_kind = window.masks.stop;
         } else {
             // The classes of the table alone have no mask.
             static_assert(kind == CLASS_ETX, "no mask is made for this class");
-            return masks_.etx;
+            of_kind = window.masks.etx;
         }
+        // The bits shifted in from the top end the run at the window's end.
+        const std::uint64_t stops = ~(((outside ? ~of_kind : of_kind) & window.valid) >> offset);
+        const auto found = stops == 0 ? 64U : static_cast<unsigned>(__builtin_ctzll(stops));
+        to_end = offset + found >= 64;
+        return found;
     }
 
     // How many bytes from the read position on are of `kind` (or, `outside`,
@@ -303,22 +325,22 @@ private:
     template <block_class kind, bool outside>
     [[gnu::always_inline]] std::size_t run(std::size_t most)
     {
+        // Most runs of a class are short, a fraction or a carriage return
+        // after a number: their first bytes are looked at one by one, which
+        // costs less than a window's masks. The runs up to a class, the rest
+        // of a skipped instruction or a label, are mostly longer.
         std::size_t length = 0;
-        for (;;) {
-            const unsigned char* const at = at_ + length;
-            // Unsigned: a position before the window is far outside it too.
-            auto offset =
-                reinterpret_cast<std::uintptr_t>(at) - reinterpret_cast<std::uintptr_t>(window_);
-            if (offset >= 64) [[unlikely]] {
-                classify(at);
-                offset = 0;
+        if constexpr (!outside) {
+            for (; length < short_run && at_ + length < end_; ++length) {
+                if (!in_class(at_[length], kind) || length == most) {
+                    return length;
+                }
             }
-            const std::uint64_t members = outside ? ~mask<kind>() & valid_ : mask<kind>();
-            // The bits shifted in from the top end the run at the window's end.
-            const std::uint64_t stops = ~(members >> offset);
-            const auto found = stops == 0 ? 64U : static_cast<unsigned>(__builtin_ctzll(stops));
-            length += found;
-            if (offset + found < 64 || length >= most) [[likely]] {
+        }
+        for (;;) {
+            bool to_end = false;
+            length += run_in_window<kind, outside>(at_ + length, to_end);
+            if (!to_end || length >= most) [[likely]] {
                 return length < most ? length : most;
             }
         }
@@ -327,9 +349,6 @@ private:
     Keeper& keeper_;
     const unsigned char* at_;
     const unsigned char* end_;
-    const unsigned char* window_;  // the 64 bytes that masks_ describe
-    class_masks masks_{};
-    std::uint64_t valid_ = 0;  // the bytes of the window that are input
 };
 
 // Runs `step` on the source the reader is in: by request while requests are
