@@ -131,6 +131,9 @@ TEST(Labels, LabelTextIsNeverReadAsInstructions)
         {"PA;LB" + std::string(255, 'x') + ";PD1,1;PD2,2;", "0 0\r\n2 2\r\n"},
         // The skip passes over a line feed and ends at ':'.
         {"PA;LB" + std::string(256, 'x') + "\nPD1,1:PD2,2;", "0 0\r\n2 2\r\n"},
+        // Label text is raw: each blank is one of the 256, so the ETX after
+        // 300 spaces is past them and the skip ends at the ';' after "a".
+        {"PA;LB" + std::string(300, ' ') + "a;PD1,1;\x03PD2,2;", "0 0\r\n1 1\r\n1 1\r\n2 2\r\n"},
         // Only ETX ends a label that has one: not ';' nor ':'.
         {"PA;LBa;PD1,1;PD2,2;\x03PD3,3;", "0 0\r\n3 3\r\n"},
         {"PA;LBa:PD1,1;PD2,2;\x03PD3,3;", "0 0\r\n3 3\r\n"},
