@@ -65,22 +65,22 @@ SAMPLE = Path(__file__).resolve().parent.parent / "examples" / "house.plt"
 # style, checked by --check-instructions; None: printed, not checked. A style
 # not named here is not checked either.
 INSTRUCTION_BOUNDS = {
-    # Each about 4 % over what the style counts today (in brackets), for the
+    # Each about 4 % over what the style counts today (after the #), for the
     # drift between compiler and library versions. Valgrind runs the AVX2
     # form of the byte classifier: it has no AVX-512. A change that takes a
     # style's common tokens off the short path, or makes the grammar's common
     # path longer, lands above.
-    "realistic": 17.7,            # 16.94
-    "compact": 16.7,              # 16.05
-    "one-pair": 19.6,             # 18.83
-    "no-line-ends": 21.4,         # 20.53
-    "blanks": 19.3,               # 18.51
-    "crlf-before-terminator": 23.1,# 22.13
-    "spaces": 29.2,               # 28.06
-    "decimals": 17.2,             # 16.45
-    "labels": 17.7,               # 17.02
-    "lower-relative": 22.1,       # 21.21
-    "mix": 20.6,                  # 19.76
+    "realistic": 14.1,            # 13.51
+    "compact": 13.1,              # 12.59
+    "one-pair": 16.5,             # 15.81
+    "no-line-ends": 17.9,         # 17.13
+    "blanks": 16.0,               # 15.29
+    "crlf-before-terminator": 16.6,# 15.94
+    "spaces": 25.1,               # 24.13
+    "decimals": 13.8,             # 13.26
+    "labels": 14.8,               # 14.16
+    "lower-relative": 17.6,       # 16.83
+    "mix": 16.6,                  # 15.96
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
