@@ -3,15 +3,18 @@
 // costs:
 //   request_source: every byte is a request of get_char, counted while the
 //     not-HPGL verdict is open;
-//   block_source: straight out of the input block, runs found from the
-//     masks of 64 bytes at a time (byte_classes.h), nothing counted.
+//   block_source: straight out of the input block, the common token whole
+//     from one word, runs found from the masks of 64 bytes at a time
+//     (byte_classes.h), nothing counted.
 // The end of what the block holds is the source's business: a byte asked
 // for there is read in first, and at the end of the input the run ends.
 // Each source takes a `Keeper`, whatever state its caller holds outside the
 // conversion state (the pen, in registers): store()d before anything that
-// may end the run. Every member of both is inline: a source's address
-// passed to a call takes its keeper's with it, and then the pen and the read
-// position live in memory through the reading loops. Internal to the reader.
+// may end the run. Every member of both is inline, and what runs out of
+// line (detour) runs on a source of its own: a source's address passed to a
+// call would take its keeper's with it, and then the pen and the read
+// position would live in memory through the reading loops. Internal to the
+// reader.
 #pragma once
 
 #include <cstddef>
