@@ -70,7 +70,7 @@ inline std::size_t rest_of_value(Source& in, unsigned c, std::size_t length, Tex
                 error("String buffer space exceeded");
                 return length;
             }
-            c = in.rest_of_token(token_capacity - length, length, text).byte;
+            c = rest_of_token(in, token_capacity - length, length, text).byte;
             continue;
         }
         if (kind == TOKEN_END) [[likely]] {  // the common end, tested first

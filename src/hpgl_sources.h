@@ -55,6 +55,18 @@ struct window_masks {
 };
 inline window_masks last_window{};
 
+// A token's characters from `in`: gives `text` the byte just got in raw
+// mode and the token characters after it, `most` in all at the most (at
+// least 1), adds their count to `length`, and returns the byte after them,
+// got in raw mode, with its class.
+template <class Source, class Text>
+[[gnu::always_inline]] inline token_end rest_of_token(Source& in, std::size_t most,
+                                                      std::size_t& length, Text& text)
+{
+    length += in.template rest_of_run<CLASS_PART>(most, text);
+    return ended_by(in.get(raw_mode));
+}
+
 // A keeper for callers that hold nothing outside the conversion state.
 struct no_keeper {
     void store() const {}
@@ -92,18 +104,6 @@ public:
             ++taken;
         }
         return taken;
-    }
-
-    // A token's characters: gives `text` the byte just got in raw mode and
-    // the token characters after it, `most` in all at the most (at least 1),
-    // adds their count to `length`, and returns the byte after them, got in
-    // raw mode, with its class.
-    template <class Text>
-    [[gnu::always_inline]] token_end rest_of_token(std::size_t most, std::size_t& length,
-                                                   Text& text)
-    {
-        length += rest_of_run<CLASS_PART>(most, text);
-        return ended_by(get(raw_mode));
     }
 
     // By request every byte of a token is a request of its own: the token is
@@ -219,20 +219,12 @@ public:
                 if (end.kind == TOKEN_PART) [[unlikely]] {
                     // The number is whole; the other characters still count
                     // towards the token's length.
-                    end = rest_of_token(token_capacity - taken, length, text);
+                    end = rest_of_token(*this, token_capacity - taken, length, text);
                 }
                 return true;
             }
         }
         return false;
-    }
-
-    template <class Text>
-    [[gnu::always_inline]] token_end rest_of_token(std::size_t most, std::size_t& length,
-                                                   Text& text)
-    {
-        length += rest_of_run<CLASS_PART>(most, text);
-        return ended_by(get(raw_mode));
     }
 
     // Passes over the bytes before the first of `kind` from the masks, each
