@@ -376,6 +376,18 @@ def first_difference(got, expected):
     return f"{len(got_lines)} lines, the reference {len(expected_lines)}"
 
 
+def generated(ctx, words):
+    """What generate_drawing writes for `words`. Under a runner a failed run
+    is tried once more: Wine was seen to fail a program's write to a pipe
+    now and then (generate_drawing then ends with status 1), and here the
+    drawing is the input, not what is tested."""
+    done = subprocess.run(ctx.generator + words, capture_output=True, timeout=60)
+    if done.returncode != 0 and ctx.emulated:
+        done = subprocess.run(ctx.generator + words, capture_output=True, timeout=60)
+    done.check_returncode()
+    return done.stdout
+
+
 @case("reference")
 def every_drawing_converts_as_the_reference_does(ctx):
     # Status, the whole error stream and the vertex file's bytes.
@@ -384,13 +396,11 @@ def every_drawing_converts_as_the_reference_does(ctx):
     drawings = sorted(FIXTURES.glob("*.plt")) + [EXAMPLES / "house.plt"]
     drawings += sorted(p for p in REGRESSIONS.iterdir() if p.suffix != ".md")
     drawings = [(p.name, p.read_bytes()) for p in drawings]
-    styles = subprocess.run(ctx.generator + ["--list-styles"], capture_output=True,
-                            check=True, timeout=60).stdout.split()
+    styles = generated(ctx, ["--list-styles"]).split()
     for style in styles:
         for size, seed in GENERATED:
-            done = subprocess.run(ctx.generator + ["--style", style, size, seed],
-                                  capture_output=True, check=True, timeout=60)
-            drawings.append((f"{style.decode()}-{size}-{seed}.plt", done.stdout))
+            drawings.append((f"{style.decode()}-{size}-{seed}.plt",
+                             generated(ctx, ["--style", style, size, seed])))
     differ = []
     for name, data in drawings:
         ctx.write("in.plt", data)
