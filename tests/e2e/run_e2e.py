@@ -778,6 +778,20 @@ def an_interrupted_run_removes_its_new_picture(ctx):
                           f"expected {-number}; messages {messages!r}")
         expect_file(ctx, "v.svg", b"previous picture")
         expect_no_scratch_files(ctx)
+    # A signal the moment the new picture is seen can come while the copy of
+    # the standard input, made next beside it, still has its name.
+    for attempt in range(100):
+        run = subprocess.Popen(ctx.xyt2svg + ["-", "v.svg"], cwd=ctx.folder,
+                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        while not list(ctx.folder.glob("v.svg.*.tmp")) and run.poll() is None:
+            pass
+        run.send_signal(signal.SIGTERM)
+        run.stdin.close()
+        status = run.wait(timeout=60)
+        if status != -signal.SIGTERM:
+            raise Failure(f"xyt2svg - v.svg ended by SIGTERM at once: status {status}")
+        expect_no_scratch_files(ctx)
     # An interruption ignored when the run begins (nohup) stays ignored. Under
     # qemu-user an ignored signal still fails the read it comes in, in any
     # program.

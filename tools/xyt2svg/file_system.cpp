@@ -383,6 +383,9 @@ void forget_new_file()
 
 std::FILE* create_scratch_file(const std::string& prefix)
 {
+    // Between its making and its unlinking, the file has a name that the
+    // handler does not know: an interruption there would leave it behind.
+    [[maybe_unused]] const interruptions_held held;
     std::string name;
     return create(prefix, name, true);
 }
