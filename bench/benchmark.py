@@ -70,17 +70,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes a
     # style's common tokens off the short path, or makes the grammar's common
     # path longer, lands above.
-    "realistic": 14.1,            # 13.51
-    "compact": 13.1,              # 12.59
-    "one-pair": 16.5,             # 15.81
-    "no-line-ends": 17.9,         # 17.13
-    "blanks": 16.0,               # 15.29
-    "crlf-before-terminator": 16.6,# 15.94
-    "spaces": 25.1,               # 24.13
-    "decimals": 13.8,             # 13.26
-    "labels": 14.8,               # 14.16
-    "lower-relative": 17.6,       # 16.83
-    "mix": 16.6,                  # 15.96
+    "realistic": 13.8,            # 13.28
+    "compact": 13.0,              # 12.54
+    "one-pair": 15.8,             # 15.15
+    "no-line-ends": 17.0,         # 16.38
+    "blanks": 15.5,               # 14.89
+    "crlf-before-terminator": 16.0,# 15.35
+    "spaces": 24.7,               # 23.72
+    "decimals": 13.5,             # 12.96
+    "labels": 14.3,               # 13.77
+    "lower-relative": 17.1,       # 16.43
+    "mix": 16.2,                  # 15.54
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;

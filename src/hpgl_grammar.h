@@ -23,9 +23,14 @@ inline constexpr std::size_t longest_label = 256;
 // The next mnemonic's instruction code. Whatever is not a letter is dropped
 // on the way; the second character need not be a letter, and blanks before
 // it are passed over. An ETB stands for a mnemonic of code 0, and takes its
-// second character all the same.
+// second character all the same. The common mnemonic, a letter and a byte
+// that is no blank, is asked of the source in one question.
 template <class Source> [[gnu::always_inline]] inline int get_hpgl_command(Source& in)
 {
+    int code = CODE_OTHER;
+    if (in.mnemonic_whole(code)) [[likely]] {
+        return code;
+    }
     unsigned first = in.get(skipping_mode);
     while (!is_letter(static_cast<char>(first)) && first != static_cast<unsigned char>(ETB)) {
         first = in.get(skipping_mode);

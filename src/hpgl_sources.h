@@ -115,6 +115,9 @@ public:
         return false;
     }
 
+    // Nor is a mnemonic.
+    [[gnu::always_inline]] bool mnemonic_whole(int& /*code*/) { return false; }
+
     // Gets bytes up to the first of `kind`, or `most` of them (at least 1),
     // and returns the last got. `kind` holds no blank.
     template <block_class kind>
@@ -225,6 +228,24 @@ public:
             }
         }
         return false;
+    }
+
+    // The common mnemonic, a letter and a byte that is no blank, from the
+    // read position on, where both stand in the block: consumes them and
+    // gives their code. Otherwise returns false and takes nothing.
+    [[gnu::always_inline]] bool mnemonic_whole(int& code)
+    {
+        if (end_ - at_ < 2) [[unlikely]] {
+            return false;
+        }
+        const auto first = static_cast<char>(at_[0]);
+        const unsigned char second = at_[1];
+        if (!is_letter(first) || is_blank(second)) [[unlikely]] {
+            return false;
+        }
+        at_ += 2;
+        code = mnemonic_code(fold_to_upper(first), fold_to_upper(static_cast<char>(second)));
+        return true;
     }
 
     // Passes over the bytes before the first of `kind` from the masks, each
