@@ -93,7 +93,8 @@ class Context:
             raise Failure(f"timed out after {timeout} s: {shlex.join(command)}")
         self.last_command = shlex.join(command)
         if not BANNER.match(done.stderr):
-            raise Failure(f"no banner in {done.stderr[:200]!r}")
+            raise Failure(f"{self.last_command}: status {done.returncode}, "
+                          f"no banner in {done.stderr[:200]!r}")
         messages = BANNER.sub(b"", done.stderr, count=1)
         return done.returncode, messages, done.stdout
 
