@@ -63,6 +63,14 @@ class Skipped(Exception):
 SKIP_STATUS = 77
 
 
+def lost_under_wine(ctx, done):
+    """Whether a run under Wine ended as Wine now and then ends one, with its
+    writes to a pipe lost: a failure status and not a byte of messages.
+    Neither program ends so of itself: polyxy writes its banner first, and
+    xyt2svg says why it fails."""
+    return ctx.windows and done.returncode != 0 and not done.stderr
+
+
 class Context:
     def __init__(self, command_prefix, folder, windows):
         self.prefix = command_prefix
@@ -89,6 +97,9 @@ class Context:
         try:
             done = subprocess.run(command, cwd=self.folder, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=timeout)
+            if lost_under_wine(self, done):
+                done = subprocess.run(command, cwd=self.folder, stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=timeout)
         except subprocess.TimeoutExpired:
             raise Failure(f"timed out after {timeout} s: {shlex.join(command)}")
         self.last_command = shlex.join(command)
@@ -441,9 +452,17 @@ def draw(ctx, *words, status=0, message=b"", data=None, stdin=subprocess.DEVNULL
     """Runs xyt2svg, with `data` or `stdin` as its standard input; checks its
     status and messages and returns what it wrote to its standard output."""
     streams = {"input": data} if data is not None else {"stdin": stdin}
-    done = subprocess.run(ctx.xyt2svg + list(words), cwd=ctx.folder, stdout=stdout,
-                          stderr=subprocess.PIPE, timeout=60, env=env, preexec_fn=preexec_fn,
-                          **streams)
+
+    def run():
+        return subprocess.run(ctx.xyt2svg + list(words), cwd=ctx.folder, stdout=stdout,
+                              stderr=subprocess.PIPE, timeout=60, env=env,
+                              preexec_fn=preexec_fn, **streams)
+
+    done = run()
+    if lost_under_wine(ctx, done):
+        if hasattr(stdin, "seek"):
+            stdin.seek(0)  # the first run read it to its end
+        done = run()
     # Its messages are text: a Windows build ends them in CR LF.
     if done.returncode != status or done.stderr.replace(b"\r\n", b"\n") != message:
         raise Failure(f"xyt2svg {shlex.join(words)}: status {done.returncode}, expected "
