@@ -800,10 +800,13 @@ def an_interrupted_run_removes_its_new_picture(ctx):
         expect_no_scratch_files(ctx)
     # A signal the moment the new picture is seen can come while the copy of
     # the standard input, made next beside it, still has its name.
-    for attempt in range(100):
+    def defaults():
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+
+    for _ in range(100):
         run = subprocess.Popen(ctx.xyt2svg + ["-", "v.svg"], cwd=ctx.folder,
                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+                               stderr=subprocess.DEVNULL, preexec_fn=defaults)
         while not list(ctx.folder.glob("v.svg.*.tmp")) and run.poll() is None:
             pass
         run.send_signal(signal.SIGTERM)
