@@ -70,17 +70,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes a
     # style's common tokens off the short path, or makes the grammar's common
     # path longer, lands above.
-    "realistic": 13.8,            # 13.28
-    "compact": 13.0,              # 12.54
-    "one-pair": 15.8,             # 15.15
-    "no-line-ends": 17.0,         # 16.38
-    "blanks": 15.5,               # 14.89
-    "crlf-before-terminator": 16.0,# 15.35
-    "spaces": 24.7,               # 23.72
-    "decimals": 13.5,             # 12.96
-    "labels": 14.3,               # 13.77
-    "lower-relative": 17.1,       # 16.43
-    "mix": 16.2,                  # 15.54
+    "realistic": 12.0,            # 11.53
+    "compact": 10.6,              # 10.15
+    "one-pair": 14.8,             # 14.19
+    "no-line-ends": 15.8,         # 15.18
+    "blanks": 15.4,               # 14.84
+    "crlf-before-terminator": 13.4,# 12.88
+    "spaces": 15.3,               # 14.67
+    "decimals": 12.1,             # 11.64
+    "labels": 13.3,               # 12.79
+    "lower-relative": 18.9,       # 18.17
+    "mix": 14.1,                  # 13.54
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;

@@ -1,15 +1,46 @@
-// Sorting the input into byte classes, 64 bytes at a time: the one place
-// where the reader uses vector instructions. Each form computes the same
-// masks as the table of hpgl_rules.h (make_block_classes); every form this
-// build has is in the binary, and the best one the processor runs is chosen
-// at the first use. Internal to the reader.
+// Sorting the input into byte classes, 64 bytes at a time, and finding the
+// digits among 16: the one place where the reader uses vector instructions.
+// Each form of the first computes the same masks as the table of
+// hpgl_rules.h (make_block_classes); every form this build has is in the
+// binary, and the best one the processor runs is chosen at the first use.
+// The second is inline, in SSE2 where the build has vector forms. Internal to
+// the reader.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "build_options.h"
+#include "hpgl_rules.h"
+
+#if POLYXY_SIMD
+#include <emmintrin.h>
+#endif
+
 namespace polyxy {
+
+// Which of the 16 bytes at `at` are not digits, bit i for byte i. Without
+// vectors, exact up to and including the first byte of 0x80 or more: only
+// such a byte carries into the test of the byte after it.
+[[gnu::always_inline]] inline unsigned non_digits_of_16(const unsigned char* at)
+{
+#if POLYXY_SIMD
+    const __m128i values =
+        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    return static_cast<unsigned>(_mm_movemask_epi8(digits)) ^ 0xFFFFU;
+#else
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    // Bit 0 of each byte moved to bit 56 + i: a multiplication gathers them.
+    const auto gather = [](std::uint64_t text) {
+        const std::uint64_t values = digit_values(text);
+        const std::uint64_t others = ((values | (values + ones * 0x76)) >> 7) & ones;
+        return static_cast<unsigned>((others * 0x0102040810204080ULL) >> 56);
+    };
+    return gather(text_word(at)) | (gather(text_word(at + 8)) << 8);
+#endif
+}
 
 // Bit i is set where byte i of the 64 is of the class (see block_class).
 struct class_masks {

@@ -159,7 +159,14 @@ template <class Source, class Sink>
 [[gnu::always_inline]] inline bool read_pair_list(Source& in, Sink& sink)
 {
     bool took = false;
-    while (peek_at_arg_list(in)) {
+    for (;;) {
+        // The common pairs, as many as follow one another, are asked of the
+        // source in one question. Each begins with a digit, where the list
+        // goes on anyway.
+        took |= in.short_pairs(sink);
+        if (!peek_at_arg_list(in)) {
+            return took;
+        }
         std::int16_t x = 0;
         std::int16_t y = 0;
         set_point(in, x, y);
@@ -167,7 +174,6 @@ template <class Source, class Sink>
         sink.pair(x, y);
         took = true;
     }
-    return took;
 }
 
 // Label text: up to its ETX, taken in raw mode; a label with no ETX among

@@ -1,9 +1,10 @@
 // The reading rules of HPGL that hold for single bytes, each defined once:
 // which bytes are blanks, terminators, letters and digits; how a byte acts
 // inside a parameter token; what starts a parameter; what a mnemonic is
-// worth; the classes a block is sorted into; and the number a token's text
-// begins with. The grammar (hpgl_grammar.h) and both sources ask these.
-// Internal to the reader.
+// worth; the classes a block is sorted into; the number a token's text
+// begins with; and what ends each token of a pair read in one look. The
+// grammar (hpgl_grammar.h) and both sources ask these. Internal to the
+// reader.
 #pragma once
 
 #include <array>
@@ -220,20 +221,28 @@ struct token_end {
     return others == 0 ? 8U : static_cast<unsigned>(std::countr_zero(others)) / 8U;
 }
 
-// The number written by the first `length` (0 to 8) digit values.
-[[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
+// The first `length` (1 to 8) digit values moved to the top of the word,
+// behind leading zeros: eight digits that write the same number.
+[[gnu::always_inline]] inline std::uint64_t as_eight_digits(std::uint64_t values, unsigned length)
 {
-    if (length == 0) {
-        return 0;
-    }
-    // The digits, moved to the top of the word behind leading zeros, are
-    // combined pairwise: 1-digit into 2-digit into 4-digit into 8-digit.
-    std::uint64_t v = values << (8 * (8 - length));
+    return values << (8 * (8 - length));
+}
+
+// The number that eight digit values write, combined pairwise: 1-digit
+// into 2-digit into 4-digit into 8-digit.
+[[gnu::always_inline]] inline std::uint32_t eight_digits_value(std::uint64_t v)
+{
     v = v * 10 + (v >> 8);
     v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
          (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
         32;
     return static_cast<std::uint32_t>(v);
+}
+
+// The number written by the first `length` (0 to 8) digit values.
+[[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
+{
+    return length == 0 ? 0 : eight_digits_value(as_eight_digits(values, length));
 }
 
 // A magnitude, negated when `negative`, reduced modulo 65536 into the signed
@@ -264,6 +273,26 @@ struct token_end {
     const std::uint32_t magnitude = digits_value(values, length);
     number = sign != 0 ? 0U - magnitude : magnitude;
     return length + sign;
+}
+
+// What ends each token of a pair read in one look (short_pair): the first
+// at a byte of TOKEN_END, or at one space before the second.
+[[gnu::always_inline]] inline bool ends_first_of_pair(unsigned char c)
+{
+    const token_class kind = class_of(c);
+    return kind == TOKEN_END || kind == TOKEN_SPACE;
+}
+
+// The second at a byte of TOKEN_END; at CR LF, the CR being a character of
+// the token; or at one space before a digit or a '-', which stays, to start
+// the next value. Gives how many bytes from `at` on that takes: the ender,
+// and the LF after a CR; 0 where the token does not end so.
+[[gnu::always_inline]] inline unsigned ends_second_of_pair(const unsigned char* at)
+{
+    const bool line_end = at[0] == '\r' && at[1] == '\n';
+    const bool ended = class_of(at[0]) == TOKEN_END || line_end ||
+                       (at[0] == ' ' && in_class(at[1], CLASS_PARAMETER));
+    return ended ? 1U + (line_end ? 1U : 0U) : 0U;
 }
 
 // The number a token's text begins with: blanks and tabs passed over, an

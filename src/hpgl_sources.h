@@ -3,9 +3,10 @@
 // costs:
 //   request_source: every byte is a request of get_char, counted while the
 //     not-HPGL verdict is open;
-//   block_source: straight out of the input block, the common token whole
-//     from one word, runs found from the masks of 64 bytes at a time
-//     (byte_classes.h), nothing counted.
+//   block_source: straight out of the input block, the common pairs of a
+//     list each from one look at 16 bytes, the common token whole from one
+//     word, the common mnemonic from its two bytes, runs found from the
+//     masks of 64 bytes at a time (byte_classes.h), nothing counted.
 // The end of what the block holds is the source's business: a byte asked
 // for there is read in first, and at the end of the input the run ends.
 // Each source takes a `Keeper`, whatever state its caller holds outside the
@@ -67,6 +68,82 @@ template <class Source, class Text>
     return ended_by(in.get(raw_mode));
 }
 
+// A pair with a sign or a fraction in a token, from one look at 32 bytes
+// (48 readable): each token an optional '-', 1 to 8 digits and an optional
+// fraction ('.' and digits), ended as ends_first_of_pair and
+// ends_second_of_pair say. Returns the bytes taken and gives the numbers as
+// short_pair() does; else 0.
+[[gnu::always_inline]] inline unsigned
+pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uint32_t& y)
+{
+    // A bit past the 32 ends a run of digits that would reach beyond them.
+    const std::uint64_t others = non_digits_of_16(at) |
+                                 (std::uint64_t{non_digits_of_16(at + 16)} << 16) |
+                                 (std::uint64_t{1} << 32);
+    // One token from `start`: where its sign and digits begin, how many
+    // digits, and where its characters end.
+    struct token_shape {
+        unsigned sign;
+        unsigned digits;
+        unsigned end;
+    };
+    const auto shape = [&](unsigned start) {
+        const unsigned sign = at[start] == '-' ? 1U : 0U;
+        const auto digits = static_cast<unsigned>(std::countr_zero(others >> (start + sign)));
+        unsigned end = start + sign + digits;
+        if (at[end] == '.') {
+            end += 1 + static_cast<unsigned>(std::countr_zero(others >> (end + 1)));
+        }
+        return token_shape{sign, digits, end};
+    };
+    const token_shape first = shape(0);
+    if (first.digits - 1 >= 8 || !ends_first_of_pair(at[first.end])) {
+        return 0;
+    }
+    const unsigned y_start = first.end + 1;
+    const token_shape second = shape(y_start);
+    const unsigned ender = second.digits - 1 < 8 ? ends_second_of_pair(at + second.end) : 0U;
+    if (ender == 0) {
+        return 0;
+    }
+    const auto number = [at](unsigned digits_at, const token_shape& token) {
+        const std::uint32_t magnitude = eight_digits_value(
+            as_eight_digits(digit_values(text_word(at + digits_at)), token.digits));
+        return (magnitude ^ (0U - token.sign)) + token.sign;
+    };
+    x = number(first.sign, first);
+    y = number(y_start + second.sign, second);
+    return second.end + ender;
+}
+
+// The common pair, read from one look at 16 bytes: where the text at `at`
+// (48 bytes readable), which begins with a digit, is two runs of 1 to 7
+// digits, each ended as ends_first_of_pair and ends_second_of_pair say,
+// returns how many bytes those are with their ends and gives the numbers;
+// else, where the second token has a sign or either has a fraction, what
+// pair_with_signs_or_fractions() gives.
+[[gnu::always_inline]] inline unsigned short_pair(const unsigned char* at, std::uint32_t& x,
+                                                  std::uint32_t& y)
+{
+    // A bit past the 16 ends a run of digits that would reach beyond them.
+    const unsigned others = non_digits_of_16(at) | 0x10000U;
+    const auto x_digits = static_cast<unsigned>(std::countr_zero(others));
+    const unsigned y_start = x_digits + 1;
+    const auto y_digits = static_cast<unsigned>(std::countr_zero(others >> y_start));
+    const unsigned y_end = y_start + y_digits;
+    unsigned ender = 0;
+    if (x_digits - 1 < 7 && ends_first_of_pair(at[x_digits]) && y_digits - 1 < 7) [[likely]] {
+        ender = ends_second_of_pair(at + y_end);
+    }
+    if (ender == 0) [[unlikely]] {
+        const bool sign_or_fraction = at[x_digits] == '.' || at[y_start] == '-' || at[y_end] == '.';
+        return sign_or_fraction ? pair_with_signs_or_fractions(at, x, y) : 0U;
+    }
+    x = eight_digits_value(as_eight_digits(digit_values(text_word(at)), x_digits));
+    y = eight_digits_value(as_eight_digits(digit_values(text_word(at + y_start)), y_digits));
+    return y_end + ender;
+}
+
 // A keeper for callers that hold nothing outside the conversion state.
 struct no_keeper {
     void store() const {}
@@ -115,8 +192,10 @@ public:
         return false;
     }
 
-    // Nor is a mnemonic.
+    // Nor is a mnemonic, nor a pair.
     [[gnu::always_inline]] bool mnemonic_whole(int& /*code*/) { return false; }
+
+    template <class Sink> [[gnu::always_inline]] bool short_pairs(Sink& /*sink*/) { return false; }
 
     // Gets bytes up to the first of `kind`, or `most` of them (at least 1),
     // and returns the last got. `kind` holds no blank.
@@ -228,6 +307,31 @@ public:
             }
         }
         return false;
+    }
+
+    // The common pairs (short_pair) from the read position on, as many as
+    // follow one another where the byte after each stands in the block (an
+    // ender may be known only by the byte after it): each is consumed with
+    // its ends and handed to `sink` as read_pair_list hands a pair. Returns
+    // whether there was one.
+    template <class Sink> [[gnu::always_inline]] bool short_pairs(Sink& sink)
+    {
+        bool took = false;
+        // Where a list ends, the look is not taken, nor where the next token
+        // has a sign: there it would cost more than the token rule does.
+        while (static_cast<unsigned>(*at_ - '0') <= 9) {
+            std::uint32_t x = 0;
+            std::uint32_t y = 0;
+            const unsigned taken = short_pair(at_, x, y);
+            if (taken == 0 || taken >= static_cast<std::size_t>(end_ - at_)) [[unlikely]] {
+                break;
+            }
+            at_ += taken;
+            sink.room();
+            sink.pair(wrap_to_16_bits(x, false), wrap_to_16_bits(y, false));
+            took = true;
+        }
+        return took;
     }
 
     // The common mnemonic, a letter and a byte that is no blank, from the

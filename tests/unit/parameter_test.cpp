@@ -160,6 +160,19 @@ TEST(Parameters, PairListsTokensAndValues)
         {"10,\t 20;PU;", {{10, 0}, {20, 0}}, empty_msg, B},
         // A letter behind spaces ends the token and begins the next instruction.
         {"1,2 PU3,4;PD;", {{1, 2}}, "", B + "3 4\r\n"},
+        // The widest pairs read in one look at their bytes, and the first
+        // that are read token by token: 7 characters a token, 8 digits
+        // before a fraction, signs, spaces and CR LF between pairs.
+        {"1234567,7654321;", {{-10617, -13391}}, ""},
+        {"-1234567,-7654321;", {{10617, 13391}}, ""},
+        {"12345678,1;", {{24910, 1}}, ""},
+        {"12345678.25,-1234567;", {{24910, 10617}}, ""},
+        {"123456789.5,1;", {{-13035, 1}}, ""},
+        {"1.5,-2.5 3,4;", {{1, -2}, {3, 4}}, ""},
+        {"-7,8 -9,10 11 12;", {{-7, 8}, {-9, 10}, {11, 12}}, ""},
+        {"1,2\r\n3,4\r\n;", {{1, 2}, {3, 4}}, ""},
+        {"1.,2.;", {{1, 2}}, ""},
+        {"1.2.3,4;", {{1, 4}}, ""},
         // End of input inside a token: the open pair is never used.
         {"10,20", {}, ""},
         {"10,20;30", {{10, 20}}, ""},

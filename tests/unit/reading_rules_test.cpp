@@ -118,6 +118,39 @@ TEST(ReadingRules, EveryFormSortsEveryByteAtEveryPlaceAsTheTableDoes)
     }
 }
 
+// The digit mask of a pair's look: every byte at every place among digits,
+// and among the other bytes a pair holds (a comma, a '-', a space, a
+// point). Without vectors the mask holds only up to the first byte of 0x80
+// or more, which the pair look never reads past.
+TEST(ReadingRules, TheDigitMaskOfSixteenBytesMarksEveryByteButTheDigits)
+{
+    const unsigned char neighbours[] = {'0', '9', ',', '-', ' ', '.'};
+    for (const unsigned char neighbour : neighbours) {
+        const unsigned neighbour_bit = neighbour >= '0' && neighbour <= '9' ? 0U : 1U;
+        unsigned char look[32];
+        std::memset(look, neighbour, sizeof look);
+        for (int b = 0; b < 256; ++b) {
+            for (unsigned at = 0; at < 16; ++at) {
+                look[at] = static_cast<unsigned char>(b);
+                const unsigned mask = non_digits_of_16(look);
+                look[at] = neighbour;
+                const unsigned expected_bit = b >= '0' && b <= '9' ? 0U : 1U;
+                ASSERT_EQ((mask >> at) & 1U, expected_bit) << "byte " << b << " at " << at;
+                // The places after a byte of 0x80 or more are left open.
+                const unsigned checked = b >= 0x80 && POLYXY_SIMD == 0 ? at + 1 : 16;
+                for (unsigned other = 0; other < checked; ++other) {
+                    if (other != at) {
+                        ASSERT_EQ((mask >> other) & 1U, neighbour_bit)
+                            << "byte " << int{neighbour} << " at " << other << " beside " << b
+                            << " at " << at;
+                    }
+                }
+                ASSERT_EQ(mask >> 16, 0U);
+            }
+        }
+    }
+}
+
 // A build without the vector forms chooses the plain one on every processor.
 TEST(ReadingRules, TheWidestFormAProcessorRunsIsChosenAndAnyCanBeForced)
 {
