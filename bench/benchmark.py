@@ -70,17 +70,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes a
     # style's common tokens off the short path, or makes the grammar's common
     # path longer, lands above.
-    "realistic": 12.0,            # 11.53
-    "compact": 10.6,              # 10.15
-    "one-pair": 14.8,             # 14.19
-    "no-line-ends": 15.8,         # 15.18
-    "blanks": 15.4,               # 14.84
-    "crlf-before-terminator": 13.4,# 12.88
-    "spaces": 15.3,               # 14.67
-    "decimals": 12.1,             # 11.64
-    "labels": 13.3,               # 12.79
-    "lower-relative": 18.9,       # 18.17
-    "mix": 14.1,                  # 13.54
+    "realistic": 12.0,            # 11.54
+    "compact": 10.7,              # 10.24
+    "one-pair": 14.8,             # 14.25
+    "no-line-ends": 15.9,         # 15.26
+    "blanks": 15.5,               # 14.89
+    "crlf-before-terminator": 13.5,# 12.94
+    "spaces": 15.3,               # 14.69
+    "decimals": 12.2,             # 11.74
+    "labels": 13.4,               # 12.84
+    "lower-relative": 17.7,       # 17.01
+    "mix": 14.0,                  # 13.49
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;

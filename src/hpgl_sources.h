@@ -117,10 +117,11 @@ pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uin
 }
 
 // The common pair, read from one look at 16 bytes: where the text at `at`
-// (48 bytes readable), which begins with a digit, is two runs of 1 to 7
-// digits, each ended as ends_first_of_pair and ends_second_of_pair say,
-// returns how many bytes those are with their ends and gives the numbers;
-// else, where the second token has a sign or either has a fraction, what
+// (48 bytes readable), which begins with a digit, is two short tokens (1 to
+// 7 digits, the second perhaps a '-' and 1 to 6), each ended as
+// ends_first_of_pair and ends_second_of_pair say, returns how many bytes
+// those are with their ends and gives the numbers as short_token() does;
+// else, where a token has a fraction or a longer signed one follows, what
 // pair_with_signs_or_fractions() gives.
 [[gnu::always_inline]] inline unsigned short_pair(const unsigned char* at, std::uint32_t& x,
                                                   std::uint32_t& y)
@@ -132,10 +133,24 @@ pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uin
     const auto y_digits = static_cast<unsigned>(std::countr_zero(others >> y_start));
     const unsigned y_end = y_start + y_digits;
     unsigned ender = 0;
-    if (x_digits - 1 < 7 && ends_first_of_pair(at[x_digits]) && y_digits - 1 < 7) [[likely]] {
+    const bool x_whole = x_digits - 1 < 7 && ends_first_of_pair(at[x_digits]);
+    if (x_whole && y_digits - 1 < 7) [[likely]] {
         ender = ends_second_of_pair(at + y_end);
     }
     if (ender == 0) [[unlikely]] {
+        if (x_whole && at[y_start] == '-') {
+            // The second token's digits after its sign, from the same look:
+            // 7 characters at the most, as in short_token().
+            const auto digits = static_cast<unsigned>(std::countr_zero(others >> (y_start + 1)));
+            const unsigned end = y_start + 1 + digits;
+            const unsigned signed_ender = digits - 1 < 6 ? ends_second_of_pair(at + end) : 0U;
+            if (signed_ender != 0) {
+                x = eight_digits_value(as_eight_digits(digit_values(text_word(at)), x_digits));
+                y = 0U - eight_digits_value(
+                             as_eight_digits(digit_values(text_word(at + y_start + 1)), digits));
+                return end + signed_ender;
+            }
+        }
         const bool sign_or_fraction = at[x_digits] == '.' || at[y_start] == '-' || at[y_end] == '.';
         return sign_or_fraction ? pair_with_signs_or_fractions(at, x, y) : 0U;
     }
