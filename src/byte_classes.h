@@ -31,11 +31,9 @@ namespace polyxy {
     const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
     return static_cast<unsigned>(_mm_movemask_epi8(digits)) ^ 0xFFFFU;
 #else
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
     // Bit 0 of each byte moved to bit 56 + i: a multiplication gathers them.
     const auto gather = [](std::uint64_t text) {
-        const std::uint64_t values = digit_values(text);
-        const std::uint64_t others = ((values | (values + ones * 0x76)) >> 7) & ones;
+        const std::uint64_t others = non_digit_flags(digit_values(text)) >> 7;
         return static_cast<unsigned>((others * 0x0102040810204080ULL) >> 56);
     };
     return gather(text_word(at)) | (gather(text_word(at + 8)) << 8);

@@ -59,7 +59,8 @@ enum instruction_code : int {
 
 [[gnu::always_inline]] constexpr bool is_digit(char c)
 {
-    return c >= '0' && c <= '9';
+    // One comparison: a byte below '0' wraps to far above 9.
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0' <= 9U;
 }
 
 [[gnu::always_inline]] constexpr bool is_letter(char c)
@@ -212,12 +213,19 @@ struct token_end {
     return text ^ (0x0101010101010101ULL * '0');
 }
 
-// How many of the first bytes of digit_values() are digits, 0 to 8. A carry
-// out of a byte only reaches later bytes, so the first flagged byte is exact.
-[[gnu::always_inline]] inline unsigned digit_run_length(std::uint64_t values)
+// The top bit of each byte of digit_values() that is no digit. A carry out
+// of a byte only reaches later bytes, and only from a byte of 0x80 or more:
+// the flags are exact up to and including the first such byte.
+[[gnu::always_inline]] inline std::uint64_t non_digit_flags(std::uint64_t values)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    const std::uint64_t others = (values | (values + ones * 0x76)) & (ones * 0x80);
+    return (values | (values + ones * 0x76)) & (ones * 0x80);
+}
+
+// How many of the first bytes of digit_values() are digits, 0 to 8.
+[[gnu::always_inline]] inline unsigned digit_run_length(std::uint64_t values)
+{
+    const std::uint64_t others = non_digit_flags(values);
     return others == 0 ? 8U : static_cast<unsigned>(std::countr_zero(others)) / 8U;
 }
 
@@ -243,6 +251,14 @@ struct token_end {
 [[gnu::always_inline]] inline std::uint32_t digits_value(std::uint64_t values, unsigned length)
 {
     return length == 0 ? 0 : eight_digits_value(as_eight_digits(values, length));
+}
+
+// The number written by the `length` (1 to 8) digits at `digits`, which has
+// 8 bytes readable.
+[[gnu::always_inline]] inline std::uint32_t number_of_digits_at(const unsigned char* digits,
+                                                                unsigned length)
+{
+    return eight_digits_value(as_eight_digits(digit_values(text_word(digits)), length));
 }
 
 // A magnitude, negated when `negative`, reduced modulo 65536 into the signed

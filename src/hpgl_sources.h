@@ -107,8 +107,7 @@ pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uin
         return 0;
     }
     const auto number = [at](unsigned digits_at, const token_shape& token) {
-        const std::uint32_t magnitude = eight_digits_value(
-            as_eight_digits(digit_values(text_word(at + digits_at)), token.digits));
+        const std::uint32_t magnitude = number_of_digits_at(at + digits_at, token.digits);
         return (magnitude ^ (0U - token.sign)) + token.sign;
     };
     x = number(first.sign, first);
@@ -145,17 +144,16 @@ pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uin
             const unsigned end = y_start + 1 + digits;
             const unsigned signed_ender = digits - 1 < 6 ? ends_second_of_pair(at + end) : 0U;
             if (signed_ender != 0) {
-                x = eight_digits_value(as_eight_digits(digit_values(text_word(at)), x_digits));
-                y = 0U - eight_digits_value(
-                             as_eight_digits(digit_values(text_word(at + y_start + 1)), digits));
+                x = number_of_digits_at(at, x_digits);
+                y = 0U - number_of_digits_at(at + y_start + 1, digits);
                 return end + signed_ender;
             }
         }
         const bool sign_or_fraction = at[x_digits] == '.' || at[y_start] == '-' || at[y_end] == '.';
         return sign_or_fraction ? pair_with_signs_or_fractions(at, x, y) : 0U;
     }
-    x = eight_digits_value(as_eight_digits(digit_values(text_word(at)), x_digits));
-    y = eight_digits_value(as_eight_digits(digit_values(text_word(at + y_start)), y_digits));
+    x = number_of_digits_at(at, x_digits);
+    y = number_of_digits_at(at + y_start, y_digits);
     return y_end + ender;
 }
 
@@ -334,7 +332,7 @@ public:
         bool took = false;
         // Where a list ends, the look is not taken, nor where the next token
         // has a sign: there it would cost more than the token rule does.
-        while (static_cast<unsigned>(*at_ - '0') <= 9) {
+        while (is_digit(static_cast<char>(*at_))) {
             std::uint32_t x = 0;
             std::uint32_t y = 0;
             const unsigned taken = short_pair(at_, x, y);
