@@ -35,11 +35,11 @@ template <class Source> [[gnu::always_inline]] inline int get_hpgl_command(Sourc
     while (!is_letter(static_cast<char>(first)) && first != static_cast<unsigned char>(ETB)) {
         first = in.get(skipping_mode);
     }
-    const char second = fold_to_upper(static_cast<char>(in.get(skipping_mode)));
+    const unsigned second = in.get(skipping_mode);
     if (first == static_cast<unsigned char>(ETB)) {
         return CODE_OTHER;
     }
-    return mnemonic_code(fold_to_upper(static_cast<char>(first)), second);
+    return code_of_mnemonic(static_cast<char>(first), static_cast<unsigned char>(second));
 }
 
 // The rest of an instruction without a handler, up to and including its

@@ -131,6 +131,34 @@ constexpr int mnemonic_code(char first, char second)
     }
 }
 
+// The codes of the mnemonics that a letter and any byte after it make, both
+// folded to upper case: indexed by the letter's low five bits, the same in
+// both cases, and by the byte as it is, so that a mnemonic's code is one
+// load.
+constexpr std::array<std::array<std::uint8_t, 256>, 32> make_mnemonic_codes()
+{
+    std::array<std::array<std::uint8_t, 256>, 32> table{};
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        for (int c = 0; c < 256; ++c) {
+            const char second = fold_to_upper(static_cast<char>(c));
+            table[static_cast<std::size_t>(letter & 31)][static_cast<std::size_t>(c)] =
+                static_cast<std::uint8_t>(mnemonic_code(letter, second));
+        }
+    }
+    return table;
+}
+
+inline constexpr std::array<std::array<std::uint8_t, 256>, 32> mnemonic_codes =
+    make_mnemonic_codes();
+static_assert(CODE_DT <= 255, "every code fits the table's bytes");
+
+// The code of the mnemonic that `letter`, of either case, and the byte after
+// it make, as they stand in the input.
+[[gnu::always_inline]] inline int code_of_mnemonic(char letter, unsigned char second)
+{
+    return mnemonic_codes[static_cast<unsigned char>(letter) & 31U][second];
+}
+
 // The classes that a block of input is sorted into, 64 bytes at a time, for
 // the reader's questions that span many bytes: where a run of blanks ends,
 // where a token's characters end, where the next terminator stands. One bit

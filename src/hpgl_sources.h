@@ -125,11 +125,13 @@ pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uin
 [[gnu::always_inline]] inline unsigned short_pair(const unsigned char* at, std::uint32_t& x,
                                                   std::uint32_t& y)
 {
-    // A bit past the 16 ends a run of digits that would reach beyond them.
-    const unsigned others = non_digits_of_16(at) | 0x10000U;
-    const auto x_digits = static_cast<unsigned>(std::countr_zero(others));
+    // The bits past the 16 end a run of digits that would reach beyond
+    // them, and keep each mask shifted below from being zero, which
+    // __builtin_ctz does not take.
+    const unsigned others = non_digits_of_16(at) | 0xFFFF0000U;
+    const auto x_digits = static_cast<unsigned>(__builtin_ctz(others));
     const unsigned y_start = x_digits + 1;
-    const auto y_digits = static_cast<unsigned>(std::countr_zero(others >> y_start));
+    const auto y_digits = static_cast<unsigned>(__builtin_ctz(others >> y_start));
     const unsigned y_end = y_start + y_digits;
     unsigned ender = 0;
     const bool x_whole = x_digits - 1 < 7 && ends_first_of_pair(at[x_digits]);
@@ -140,7 +142,7 @@ pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uin
         if (x_whole && at[y_start] == '-') {
             // The second token's digits after its sign, from the same look:
             // 7 characters at the most, as in short_token().
-            const auto digits = static_cast<unsigned>(std::countr_zero(others >> (y_start + 1)));
+            const auto digits = static_cast<unsigned>(__builtin_ctz(others >> (y_start + 1)));
             const unsigned end = y_start + 1 + digits;
             const unsigned signed_ender = digits - 1 < 6 ? ends_second_of_pair(at + end) : 0U;
             if (signed_ender != 0) {
@@ -329,7 +331,7 @@ public:
     // whether there was one.
     template <class Sink> [[gnu::always_inline]] bool short_pairs(Sink& sink)
     {
-        bool took = false;
+        const unsigned char* const start = at_;
         // Where a list ends, the look is not taken, nor where the next token
         // has a sign: there it would cost more than the token rule does.
         while (is_digit(static_cast<char>(*at_))) {
@@ -342,9 +344,8 @@ public:
             at_ += taken;
             sink.room();
             sink.pair(wrap_to_16_bits(x, false), wrap_to_16_bits(y, false));
-            took = true;
         }
-        return took;
+        return at_ != start;
     }
 
     // The common mnemonic, a letter and a byte that is no blank, from the
@@ -361,7 +362,7 @@ public:
             return false;
         }
         at_ += 2;
-        code = mnemonic_code(fold_to_upper(first), fold_to_upper(static_cast<char>(second)));
+        code = code_of_mnemonic(first, second);
         return true;
     }
 
