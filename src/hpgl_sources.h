@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "byte_classes.h"
 #include "conversion_state.h"
@@ -230,7 +231,6 @@ template <class Keeper> class block_source {
 
 public:
     [[gnu::always_inline]] explicit block_source(Keeper& keeper) : keeper_(keeper) { load(); }
-    [[gnu::always_inline]] ~block_source() { store(); }
     block_source(const block_source&) = delete;
     block_source& operator=(const block_source&) = delete;
 
@@ -269,6 +269,23 @@ public:
         // for its end.
         if (at_ >= end_) {
             __builtin_unreachable();
+        }
+    }
+
+    // Runs `step` on this source and hands the read position back to the
+    // conversion state after it, for whoever reads next. A run that ends on
+    // the way has handed it back already: the block is read in, or the run
+    // ends, only after store(). So the source needs no destructor, and the
+    // unwinding at the end of a run has no cleanup to run.
+    template <class Step> [[gnu::always_inline]] auto finish(Step& step)
+    {
+        if constexpr (std::is_void_v<decltype(step(*this))>) {
+            step(*this);
+            store();
+        } else {
+            const auto result = step(*this);
+            store();
+            return result;
         }
     }
 
@@ -393,7 +410,7 @@ private:
     {
         no_keeper nothing;
         block_source<no_keeper> in(nothing);
-        return step(in);
+        return in.finish(step);
     }
 
     [[gnu::always_inline]] void load()
@@ -496,7 +513,7 @@ template <class Keeper, class Step>
         return step(in);
     }
     block_source<Keeper> in(keeper);
-    return step(in);
+    return in.finish(step);
 }
 
 }  // namespace polyxy
