@@ -70,17 +70,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes a
     # style's common tokens off the short path, or makes the grammar's common
     # path longer, lands above.
-    "realistic": 12.0,            # 11.54
-    "compact": 10.7,              # 10.24
-    "one-pair": 14.8,             # 14.25
-    "no-line-ends": 15.9,         # 15.26
-    "blanks": 15.5,               # 14.89
-    "crlf-before-terminator": 13.5,# 12.94
-    "spaces": 15.3,               # 14.69
-    "decimals": 12.2,             # 11.74
-    "labels": 13.4,               # 12.84
-    "lower-relative": 17.7,       # 17.01
-    "mix": 14.0,                  # 13.49
+    "realistic": 11.7,            # 11.23
+    "compact": 10.4,              # 9.96
+    "one-pair": 14.5,             # 13.92
+    "no-line-ends": 15.5,         # 14.88
+    "blanks": 15.0,               # 14.33
+    "crlf-before-terminator": 13.1,# 12.55
+    "spaces": 15.2,               # 14.56
+    "decimals": 11.9,             # 11.41
+    "labels": 13.0,               # 12.44
+    "lower-relative": 17.3,       # 16.57
+    "mix": 13.7,                  # 13.14
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
