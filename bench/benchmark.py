@@ -70,17 +70,17 @@ INSTRUCTION_BOUNDS = {
     # form of the byte classifier: it has no AVX-512. A change that takes a
     # style's common tokens off the short path, or makes the grammar's common
     # path longer, lands above.
-    "realistic": 11.7,            # 11.23
+    "realistic": 11.7,            # 11.18
     "compact": 10.4,              # 9.96
-    "one-pair": 14.5,             # 13.92
-    "no-line-ends": 15.5,         # 14.88
-    "blanks": 15.0,               # 14.33
-    "crlf-before-terminator": 13.1,# 12.55
-    "spaces": 15.2,               # 14.56
-    "decimals": 11.9,             # 11.41
-    "labels": 13.0,               # 12.44
-    "lower-relative": 17.3,       # 16.57
-    "mix": 13.7,                  # 13.14
+    "one-pair": 14.4,             # 13.80
+    "no-line-ends": 15.4,         # 14.74
+    "blanks": 14.7,               # 14.11
+    "crlf-before-terminator": 13.0,# 12.43
+    "spaces": 14.8,               # 14.14
+    "decimals": 11.7,             # 11.19
+    "labels": 13.0,               # 12.41
+    "lower-relative": 16.7,       # 16.05
+    "mix": 13.5,                  # 12.95
 }
 
 # The run of bash that times a small conversion: polyxy, then cat, RUNS times;
