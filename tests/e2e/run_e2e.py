@@ -277,6 +277,38 @@ def output_that_is_the_input_is_refused(ctx):
         expect_file(ctx, source, DRAWING)
 
 
+@case("command_line", posix_only=True)
+def a_drawing_piped_through_the_standard_streams(ctx):
+    # "-" and /dev/stdin hold no "." and would get ".plt"; written with "/./",
+    # the names of the standard streams hold one and are opened as they are.
+    # The large drawing spans many blocks, so that reads from a pipe come short.
+    features = (FIXTURES / "features.err").read_bytes()
+    ctx.write("large.plt", (FIXTURES / "features.plt").read_bytes() * 4000)
+    ctx.expect(["large.plt"], 1, features * 4000)
+    shutil.copyfile(EXAMPLES / "house.plt", ctx.path("house.plt"))
+    rows = [
+        # (drawing, its vertex file, its messages)
+        ("house.plt", (EXAMPLES / "house.xyt").read_bytes(), b""),
+        ("large.plt", ctx.path("large.xyt").read_bytes(), features * 4000),
+    ]
+    words = ["/dev/./stdin", "/dev/./stdout"]
+    for name, expected, messages in rows:
+        data = ctx.path(name).read_bytes()
+        # Through a pipe, and from the drawing's file as the standard input.
+        for piped in (True, False):
+            with open(ctx.path(name), "rb") as drawing:
+                streams = {"input": data} if piped else {"stdin": drawing}
+                done = subprocess.run(ctx.prefix + words, cwd=ctx.folder, capture_output=True,
+                                      timeout=60, **streams)
+            said = BANNER.sub(b"", done.stderr, count=1)
+            if (done.returncode, said, done.stdout) != (1, messages, expected):
+                source = "a pipe" if piped else name
+                raise Failure(describe(f"polyxy {shlex.join(words)} < {source}", [(name, data)], [
+                    f"status {done.returncode}, messages {said[:200]!r} "
+                    f"(expected {messages[:200]!r}), standard output: "
+                    + first_difference(done.stdout, expected)]))
+
+
 @case("command_line")
 def existing_output_is_replaced(ctx):
     ctx.write("drawing.plt", DRAWING)
