@@ -11,8 +11,9 @@ benchmark drawing, and mix holds segments of all the others). In one run:
 
 - For each style, on a 4 MiB drawing of it: the instructions that the whole
   process executes per input byte, counted by callgrind, so the same binary
-  on the same drawing always gives the same count; the SHA-256 of the vertex
-  file; and the messages on the error stream besides the banner. With
+  on the same drawing, with the same command line and environment, always
+  gives the same count; the SHA-256 of the vertex file; and the messages on
+  the error stream besides the banner. With
   --reference, the same polyxy of another build (an older one, say) converts
   the same drawings, and each row tells whether its vertex file is the same
   bytes and what it counts.
