@@ -14,6 +14,8 @@
 //     the number ends before it;
 //   - the number a token's text gives (token_number): an optional '-', the
 //     digits, a fraction dropped;
+//   - the most a token holds (token_capacity): the look's tokens, shorter
+//     than the 32 bytes it sees, never reach it;
 //   - where a list goes on (peek_at_arg_list): the caller looks only where a
 //     digit stands.
 // The tests that read generated pair lists by request, whole and one byte
