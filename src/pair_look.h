@@ -60,10 +60,13 @@ namespace polyxy {
 [[gnu::always_inline]] inline unsigned
 pair_with_signs_or_fractions(const unsigned char* at, std::uint32_t& x, std::uint32_t& y)
 {
-    // A bit past the 32 ends a run of digits that would reach beyond them.
+    // Every bit past the 32 is set: a run of digits, a token's or its
+    // fraction's, ends at the 32 bytes wherever it starts, even where the
+    // first token's fraction fills them, so that no token is taken from
+    // bytes past them and nothing past the 48 is read.
     const std::uint64_t others = non_digits_of_16(at) |
                                  (std::uint64_t{non_digits_of_16(at + 16)} << 16) |
-                                 (std::uint64_t{1} << 32);
+                                 (~std::uint64_t{0} << 32);
     // One token from `start`: where its sign and digits begin, how many
     // digits, and where its characters end.
     struct token_shape {

@@ -275,6 +275,11 @@ TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
         {"PA;PD1x-5,7;PU;", "0 0\r\n1 0\r\n" + B, empty},
         // A letter ends a fraction that the masks of a window pass over.
         {"PA;PD1,2.0000000000z;3,4;", "0 0\r\n1 2\r\n", ""},
+        // A second token whose 8 digits end at the 32nd byte, a fraction
+        // behind them: the look stops there, and never reads on to take a
+        // comma far behind it as the token's end.
+        {"PA;PD1." + digits(21) + ",12345678.5,7,8;" + std::string(58, ' ') + ",PU;",
+         "0 0\r\n1 24910\r\n7 8\r\n" + B, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(counted_and_in_place_problem(c.input, c.output, c.messages), "")
