@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "build_options.h"
-#include "hpgl_rules.h"
+#include "decimal_digits.h"
 
 #if POLYXY_SIMD
 #include <emmintrin.h>

@@ -14,6 +14,8 @@
 #include "conversion_state.h"
 #include "hpgl_rules.h"
 #include "hpgl_sources.h"
+#include "mnemonic_codes.h"
+#include "token_number.h"
 
 namespace polyxy {
 

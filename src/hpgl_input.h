@@ -9,7 +9,7 @@
 
 #include "byte_supply.h"
 #include "conversion_state.h"
-#include "hpgl_rules.h"
+#include "mnemonic_codes.h"
 
 namespace polyxy {
 

@@ -3,6 +3,7 @@
 #include "conversion_state.h"
 #include "hpgl_grammar.h"
 #include "hpgl_sources.h"
+#include "mnemonic_codes.h"
 #include "plot_output.h"
 
 namespace polyxy {

@@ -55,21 +55,26 @@ std::string excerpt(const std::string& text, std::size_t at)
     return '"' + shown + '"';
 }
 
-// Sizes from 1 to 300, enough of them to serve `total` bytes: splitmix64.
+// Sizes from 1 to 300, enough of them to serve `total` bytes.
 std::vector<std::size_t> varying_sizes(std::size_t total, std::uint64_t seed)
 {
     std::vector<std::size_t> sizes;
     for (std::size_t served = 0; served < total || sizes.empty();) {
-        std::uint64_t z = (seed += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-        sizes.push_back(1 + static_cast<std::size_t>((z ^ (z >> 31U)) % 300));
+        sizes.push_back(1 + static_cast<std::size_t>(splitmix64(seed) % 300));
         served += sizes.back();
     }
     return sizes;
 }
 
 }  // namespace
+
+std::uint64_t splitmix64(std::uint64_t& state)
+{
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31U);
+}
 
 std::string difference(const run_result& expected, const run_result& got)
 {

@@ -35,6 +35,10 @@ run_result convert_text(std::string_view input, std::size_t chunk = 0);
 run_result convert_between(byte_source& source, memory_sink& output);
 run_result convert_between(memory_source& source, memory_sink& output);
 
+// The next number of the sequence that `state` stands at (splitmix64): the
+// same on every platform, so that a seed always gives the same input.
+std::uint64_t splitmix64(std::uint64_t& state);
+
 // How `got` differs from `expected` in status, messages or output, where the
 // output differs first; empty when they agree.
 std::string difference(const run_result& expected, const run_result& got);

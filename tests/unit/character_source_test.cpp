@@ -33,6 +33,8 @@ TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
         {"and so is the blank run before the next", repeat("1\r\n", 159) + "PA;", true},
         {"label bytes count one each", "LB" + repeat("x", 155) + "\x03PA;", false},
         {"one label byte more", "LB" + repeat("x", 156) + "\x03PA;", true},
+        // L B, 157 label bytes, the ETX: the P after it is the 161st.
+        {"a label's ETX as the 160th request", "LB" + repeat("x", 157) + "\x03PD1,1;", true},
         // P U, '1' peeked and read again, ',', '2', 'P' read and pushed back
         // by the token and by the peek, then P A: 10 requests after the digits.
         {"a pushed-back character costs a request again", repeat("1", 150) + "PU1,2PA;", false},

@@ -158,6 +158,11 @@ TEST(Parameters, PairListsTokensAndValues)
         // A tab enters a token, so the space behind it ends the token where
         // a digit follows: the y token is a tab, worth 0, and 20 the next x.
         {"10,\t 20;PU;", {{10, 0}, {20, 0}}, empty_msg, B},
+        // A NUL after spaces ends the token as it does anywhere.
+        {"10 \0,20;PU;"s, {{10, 0}, {20, 0}}, empty + empty, B},
+        // The 65th character, after spaces inside the token, is reported
+        // and dropped; the token is the 64 digits before the spaces.
+        {digits(64, '1') + " #5,7;PU;", {{29127, 5}, {7, 0}}, long_msg + empty, B},
         // A letter behind spaces ends the token and begins the next instruction.
         {"1,2 PU3,4;PD;", {{1, 2}}, "", B + "3 4\r\n"},
         // The widest pairs read in one look at their bytes, and the first
@@ -245,6 +250,40 @@ TEST(Parameters, APairOpenAtTheEndOfInputIsNeverUsed)
                 conversion_problem(std::string(in_place) + "PD" + input, vertex_lines(c.drawn)),
                 "");
         }
+    }
+}
+
+// Whole drawings whose pairs the one look at a pair or a token must turn
+// down: a letter where a token of the pair ends, a fraction or a token that
+// runs beyond the bytes looked at, and a token character after the spaces
+// between two pairs. Where a look takes them, reading a byte per read
+// differs.
+TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
+{
+    const std::string empty(empty_msg);
+    const std::string B(BREAK);
+    const struct {
+        std::string input;
+        std::string output;
+        std::string messages;
+    } cases[] = {
+        {"PA;PD10P5;PU;", "0 0\r\n10 0\r\n" + B, empty},
+        {"PA;PD1.5,2." + digits(26) + "x,7,8;", "0 0\r\n1 2\r\n", ""},
+        {"PA;PD-5." + digits(61) + "9,7;PU;", "0 0\r\n-5 0\r\n7 0\r\n" + B,
+         long_msg + empty + empty},
+        {"PA;PD1,2 #3,4;PU;", "0 0\r\n1 2\r\n4 0\r\n" + B, empty},
+        {"PA;PD1x-5,7;PU;", "0 0\r\n1 0\r\n" + B, empty},
+        // A letter ends a fraction that the masks of a window pass over.
+        {"PA;PD1,2.0000000000z;3,4;", "0 0\r\n1 2\r\n", ""},
+        // A second token whose 8 digits end at the 32nd byte, a fraction
+        // behind them: the look stops there, and never reads on to take a
+        // comma far behind it as the token's end.
+        {"PA;PD1." + digits(21) + ",12345678.5,7,8;" + std::string(58, ' ') + ",PU;",
+         "0 0\r\n1 24910\r\n7 8\r\n" + B, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(counted_and_in_place_problem(c.input, c.output, c.messages), "")
+            << ::testing::PrintToString(c.input);
     }
 }
 
