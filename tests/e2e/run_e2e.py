@@ -322,14 +322,20 @@ def a_rejected_input_leaves_the_output_as_it_was(ctx):
 
 
 @case("command_line", windows_only=True)
-def a_read_only_output_is_refused(ctx):
-    # Wine keeps a file without write permission read-only for every user,
-    # root included.
+def a_read_only_output_stays_read_only(ctx):
+    # Windows keeps no permission bits but the read-only one. Root under Wine
+    # may write a read-only file, and anyone else may not.
     ctx.write("drawing.plt", DRAWING)
     ctx.write("drawing.xyt", b"previous").chmod(0o444)
-    ctx.expect(["drawing.plt"], 1,
-               b"Error opening output file drawing.xyt.\nYour disk may be full.\n" + USAGE)
-    expect_file(ctx, "drawing.xyt", b"previous")
+    if os.geteuid() == 0:
+        ctx.expect(["drawing.plt"], 1)
+        expect_file(ctx, "drawing.xyt", DRAWN)
+    else:
+        ctx.expect(["drawing.plt"], 1,
+                   b"Error opening output file drawing.xyt.\nYour disk may be full.\n" + USAGE)
+        expect_file(ctx, "drawing.xyt", b"previous")
+    if os.stat(ctx.path("drawing.xyt")).st_mode & 0o222:
+        raise Failure(f"{ctx.last_command}: the read-only drawing.xyt became writable")
     expect_only(ctx, "drawing.plt", "drawing.xyt")
 
 
@@ -388,6 +394,7 @@ def many_strokes(count):
 
 
 @case("faults", posix_only=True)
+@case("command_line", windows_only=True)
 def a_failed_write_leaves_the_previous_output(ctx):
     # A limit on the size of a file makes every write past it fail, as a full
     # disk does.
