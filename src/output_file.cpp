@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -30,14 +31,13 @@ namespace {
 // by a file left behind by an earlier run of the same process number.
 constexpr int name_attempts = 100;
 
-// The name of the file that a signal removes, or null. The handler reads this
-// and the characters it points to, which are all in place before it is set,
-// and nothing else of the program's.
+// The name of the file that a signal removes, or null: the name held by the
+// output_file, which stays as it is while this points to it. The handler
+// reads this and the characters it points to, which are all in place before
+// it is set, and nothing else of the program's.
 std::atomic<const char*> file_to_remove{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free,
               "a signal handler must not wait for a lock");
-// The characters file_to_remove points to; changed only while it is null.
-std::string name_to_remove;
 
 #ifdef _WIN32
 
@@ -143,9 +143,13 @@ class interruptions_held {};
 
 void remove_on_interruption(const std::string& name, int fd)
 {
-    name_to_remove = name;
     descriptor_to_close.store(fd);
-    file_to_remove.store(name_to_remove.c_str());
+    file_to_remove.store(name.c_str());
+}
+
+int remove_file(const char* name)
+{
+    return ::_unlink(name);
 }
 
 #else
@@ -180,15 +184,22 @@ fs::path file_path(const std::string& name)
 }
 
 // Where a symbolic link leads in the end; empty for a link to nowhere, which
-// is written in place, so that it stays a link.
+// is written in place, so that it stays a link. realpath, as
+// std::filesystem::canonical would bind three functions of the C library at
+// every start for it.
 std::string link_target(const std::string& name)
 {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(name, error))) {
         return name;
     }
-    const fs::path target = fs::canonical(name, error);
-    return error ? std::string() : target.string();
+    char* const resolved = ::realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::string();
+    }
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
 }
 
 bool opens_as_device(const std::string& /*name*/)
@@ -253,8 +264,12 @@ private:
 
 void remove_on_interruption(const std::string& name, int /*fd*/)
 {
-    name_to_remove = name;
-    file_to_remove.store(name_to_remove.c_str());
+    file_to_remove.store(name.c_str());
+}
+
+int remove_file(const char* name)
+{
+    return ::unlink(name);
 }
 
 #endif
@@ -301,7 +316,7 @@ int create_new_file(const std::string& prefix, std::string& name, bool scratch)
 output_file::~output_file()
 {
     if (!new_name_.empty()) {
-        (void)std::remove(new_name_.c_str());
+        (void)remove_file(new_name_.c_str());
     }
     forget_new_file();
 }
@@ -362,7 +377,7 @@ bool output_file::put_in_place()
     fs::rename(file_path(new_name_), file_path(target_), error);
     if (error) {
         const int reason = error.default_error_condition().value();
-        (void)std::remove(new_name_.c_str());
+        (void)remove_file(new_name_.c_str());
         forget_new_file();
         new_name_.clear();
         errno = reason;
