@@ -466,52 +466,61 @@ def the_null_device_is_written_in_place(ctx):
 
 
 def as_a_user_who_may_not_write(ctx):
-    """The words that run a command as a user without root's rights, in a
-    folder of that user's, `mine`, with what `preexec_fn` needs for it. As
-    root, the user is nobody; as anyone else, that user."""
+    """Makes a folder of a user without root's rights, `mine`, and returns
+    it with the words that run polyxy and xyt2svg as that user. As root, the
+    user is nobody, and the programs are copies where nobody may run them;
+    as anyone else, that user."""
     mine = ctx.path("mine")
     mine.mkdir()
     if os.geteuid() != 0:
-        return [], mine
+        return mine, ctx.prefix, ctx.xyt2svg
     setpriv = shutil.which("setpriv")
     if setpriv is None:
         raise Skipped("running as root, without setpriv (util-linux) to become nobody")
     nobody = pwd.getpwnam("nobody")
-    # nobody must reach the programs and its folder.
     ctx.folder.chmod(0o755)
     os.chown(mine, nobody.pw_uid, nobody.pw_gid)
-    return [setpriv, f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"], mine
+    user = [setpriv, f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+    programs = []
+    for command in (ctx.prefix, ctx.xyt2svg):
+        if command is not None:
+            copy = ctx.path(Path(command[-1]).name)
+            shutil.copyfile(command[-1], copy)
+            copy.chmod(0o755)
+            command = command[:-1] + [str(copy)]
+        programs.append(command and user + command)
+    return mine, *programs
 
 
 @case("faults", posix_only=True)
 def read_only_outputs_are_refused_and_left_as_they_were(ctx):
-    user, mine = as_a_user_who_may_not_write(ctx)
-    for name, data in (("house.plt", (EXAMPLES / "house.plt").read_bytes()),
-                       ("house.xyt", b"previous vertex file\r\n"),
-                       ("house.svg", b"previous picture")):
+    mine, polyxy, xyt2svg = as_a_user_who_may_not_write(ctx)
+    files = {"house.plt": (EXAMPLES / "house.plt").read_bytes(),
+             "house.xyt": b"previous vertex file\r\n", "house.svg": b"previous picture",
+             "drawn.xyt": (EXAMPLES / "house.xyt").read_bytes()}
+    for name, data in files.items():
         (mine / name).write_bytes(data)
-        if user:
-            os.chown(mine / name, pwd.getpwnam("nobody").pw_uid, pwd.getpwnam("nobody").pw_gid)
+        os.chown(mine / name, mine.stat().st_uid, mine.stat().st_gid)
     (mine / "house.xyt").chmod(0o444)
     (mine / "house.svg").chmod(0o444)
-    done = subprocess.run(user + ctx.prefix + ["house.plt"], cwd=mine, stdin=subprocess.DEVNULL,
+    done = subprocess.run(polyxy + ["house.plt"], cwd=mine, stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=60)
-    ctx.last_command = shlex.join(user + ctx.prefix + ["house.plt"])
+    ctx.last_command = shlex.join(polyxy + ["house.plt"])
     messages = BANNER.sub(b"", done.stderr, count=1)
     expected = b"Error opening output file house.xyt.\nYour disk may be full.\n" + USAGE
     if done.returncode != 1 or messages != expected:
         raise Failure(f"{ctx.last_command}: status {done.returncode}, messages {messages!r}")
-    if ctx.xyt2svg is not None:
-        done = subprocess.run(user + ctx.xyt2svg + [str(EXAMPLES / "house.xyt"), "house.svg"],
-                              cwd=mine, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+    if xyt2svg is not None:
+        done = subprocess.run(xyt2svg + ["drawn.xyt", "house.svg"], cwd=mine,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         refusal = b"xyt2svg: cannot replace house.svg: Permission denied\n"
         if done.returncode != 1 or done.stderr != refusal:
-            raise Failure(f"xyt2svg house.xyt house.svg as a user who may not write house.svg: "
+            raise Failure(f"xyt2svg drawn.xyt house.svg as a user who may not write house.svg: "
                           f"status {done.returncode}, messages {done.stderr!r}")
     ctx.folder = mine
-    expect_file(ctx, "house.xyt", b"previous vertex file\r\n")
-    expect_file(ctx, "house.svg", b"previous picture")
-    expect_only(ctx, "house.plt", "house.xyt", "house.svg")
+    for name, data in files.items():
+        expect_file(ctx, name, data)
+    expect_only(ctx, *files)
 
 
 @case("faults", posix_only=True)
