@@ -524,6 +524,31 @@ def read_only_outputs_are_refused_and_left_as_they_were(ctx):
 
 
 @case("faults", posix_only=True)
+def an_output_in_a_folder_that_takes_no_new_file_is_written_in_place(ctx):
+    mine, polyxy, _ = as_a_user_who_may_not_write(ctx)
+    owner = (mine.stat().st_uid, mine.stat().st_gid)
+    for name, data in (("drawing.plt", DRAWING), ("drawing.xyt", b"previous")):
+        (mine / name).write_bytes(data)
+        os.chown(mine / name, *owner)
+    # A folder the user may not write to: root's when the user is nobody.
+    if os.geteuid() == 0:
+        os.chown(mine, 0, 0)
+    mine.chmod(0o555)
+    try:
+        done = subprocess.run(polyxy + ["drawing.plt"], cwd=mine, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60)
+    finally:
+        mine.chmod(0o755)
+    ctx.last_command = shlex.join(polyxy + ["drawing.plt"]) + ", in a folder it may not write to"
+    messages = BANNER.sub(b"", done.stderr, count=1)
+    if done.returncode != 1 or messages:
+        raise Failure(f"{ctx.last_command}: status {done.returncode}, messages {messages!r}")
+    ctx.folder = mine
+    expect_file(ctx, "drawing.xyt", DRAWN)
+    expect_only(ctx, "drawing.plt", "drawing.xyt")
+
+
+@case("faults", posix_only=True)
 def messages_never_reach_the_output_when_standard_streams_are_closed(ctx):
     # With descriptors 1 and 2 closed, the input would get number 1 and the
     # output number 2, where the message about the empty parameter goes.
