@@ -276,8 +276,8 @@ int remove_file(const char* name)
 
 enum class found { nothing, regular_file, other };
 
-// What `name` holds. A name whose status cannot be told is taken as other,
-// and so written in place, as it was before there were new files.
+// What `name` holds. A name whose status cannot be told is taken as other:
+// it is written in place, and opening it there tells what is wrong.
 found what_is_at(const std::string& name)
 {
     std::error_code error;
