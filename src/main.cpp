@@ -5,6 +5,7 @@
 #include "conversion_state.h"
 #include "file_names.h"
 #include "instruction_loop.h"
+#include "output_file.h"
 #include "platform.h"
 
 namespace {
@@ -13,6 +14,49 @@ void usage([[maybe_unused]] const char* invocation_name)
 {
     polyxy::error("Usage: polyxy [plotfile] [xytabfile]");
 }
+
+// The vertex file's sink. Written beside the output, the vertex file takes
+// the output's name at the close, once every write and the close itself have
+// succeeded; otherwise the output_file removes it. A close that cannot give
+// it the name fails, as the vertex file is then lost.
+class vertex_file_sink final : public polyxy::byte_sink {
+public:
+    vertex_file_sink(int fd, polyxy::output_file* beside) : file_(fd), beside_(beside) {}
+
+    bool write(const unsigned char* data, std::size_t size) override
+    {
+        const bool written = file_.write(data, size);
+        whole_ = whole_ && written;
+        return written;
+    }
+
+    int close() override
+    {
+        closed_ = true;
+        const int result = file_.close();
+        if (result == 0 && whole_ && beside_ != nullptr && !beside_->put_in_place()) {
+            return -1;
+        }
+        return result;
+    }
+
+    // Whether the conversion closed it: it did at the end of its input, and
+    // left it open when the input was not HPGL.
+    bool closed() const { return closed_; }
+
+    // Closes what the conversion left open, without giving it the name.
+    void abandon()
+    {
+        closed_ = true;
+        (void)file_.close();
+    }
+
+private:
+    polyxy::file_sink file_;
+    polyxy::output_file* beside_;
+    bool whole_ = true;
+    bool closed_ = false;
+};
 
 }  // namespace
 
@@ -44,8 +88,20 @@ int main(int argc, char** argv)
     const bool output_named = argc == 3;
     const std::string output_name =
         output_named ? output_name_from_argument(argv[2]) : output_name_from_input(input_name);
-    int output_fd = -1;
-    switch (open_output(output_name.c_str(), input_fd, output_fd)) {
+    // Outlives the sink: the new file is closed before it is removed.
+    output_file place;
+    const output_plan plan = place.begin(output_name, input_fd);
+    output_opening opening = output_opening::opened;
+    int output_fd = place.descriptor();
+    switch (plan) {
+    case output_plan::beside: break;
+    case output_plan::in_place:
+        opening = open_output(output_name.c_str(), input_fd, output_fd);
+        break;
+    case output_plan::unwritable: opening = output_opening::failed; break;
+    case output_plan::is_input: opening = output_opening::is_input; break;
+    }
+    switch (opening) {
     case output_opening::opened: break;
     case output_opening::is_input:
         error("Output file " + output_name + " is the input file.");
@@ -59,7 +115,17 @@ int main(int argc, char** argv)
         usage(argv[0]);
         return 1;
     }
-    file_sink output(output_fd);
+    const bool beside = plan == output_plan::beside;
+    vertex_file_sink output(output_fd, beside ? &place : nullptr);
 
-    return convert(input, output, input_name.c_str());
+    const int status = convert(input, output, input_name.c_str());
+    if (!output.closed()) {
+        // Not HPGL. A file that had the output's name stays as it was; a new
+        // name gets the empty vertex file, as callers may test that it exists.
+        output.abandon();
+        if (beside && !place.replaces_a_file()) {
+            (void)place.put_in_place();
+        }
+    }
+    return status;
 }

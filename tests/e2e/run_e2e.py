@@ -19,6 +19,7 @@ exit status is 77, which CTest reports as a skip.
 
 import argparse
 import os
+import pwd
 import re
 import resource
 import shlex
@@ -315,6 +316,81 @@ def existing_output_is_replaced(ctx):
     ctx.write("drawing.xyt", b"x" * 10000)
     ctx.expect(["drawing.plt"], 1)
     expect_file(ctx, "drawing.xyt", DRAWN)
+    expect_only(ctx, "drawing.plt", "drawing.xyt")
+
+
+def expect_only(ctx, *names):
+    """The folder holds these files and nothing else: no new file left beside
+    an output."""
+    present = sorted(p.name for p in ctx.folder.iterdir())
+    if present != sorted(names):
+        raise Failure(f"{ctx.last_command}: the folder holds {present}, expected {sorted(names)}")
+
+
+NOT_HPGL = (FIXTURES / "not_hpgl.plt").read_bytes()
+
+
+@case("command_line")
+def a_rejected_input_leaves_the_output_as_it_was(ctx):
+    house = (EXAMPLES / "house.plt").read_bytes()
+    rows = [
+        # (words, the input, the output, what the output held before, or None)
+        # The two names swapped: the drawing is the output.
+        (["house.xyt", "house.plt"], "house.xyt", "house.plt", house),
+        (["in.txt"], "in.txt", "in.xyt", b"1 2\r\n"),
+        # No file had the name: the empty vertex file tells that the run began.
+        (["in.txt", "new"], "in.txt", "new.xyt", None),
+    ]
+    for words, source, target, before in rows:
+        for name in list(ctx.folder.iterdir()):
+            name.unlink()
+        ctx.write(source, NOT_HPGL)
+        if before is not None:
+            ctx.write(target, before)
+        ctx.expect(words, 1, f"Input file {source} is not HPGL.\n".encode(),
+                   inputs=[(source, NOT_HPGL)])
+        expect_file(ctx, target, b"" if before is None else before)
+        expect_only(ctx, source, target)
+
+
+@case("command_line", windows_only=True)
+def a_read_only_output_stays_read_only(ctx):
+    # Windows keeps no permission bits but the read-only one. Root under Wine
+    # may write a read-only file, and anyone else may not.
+    ctx.write("drawing.plt", DRAWING)
+    ctx.write("drawing.xyt", b"previous").chmod(0o444)
+    if os.geteuid() == 0:
+        ctx.expect(["drawing.plt"], 1)
+        expect_file(ctx, "drawing.xyt", DRAWN)
+    else:
+        ctx.expect(["drawing.plt"], 1,
+                   b"Error opening output file drawing.xyt.\nYour disk may be full.\n" + USAGE)
+        expect_file(ctx, "drawing.xyt", b"previous")
+    if os.stat(ctx.path("drawing.xyt")).st_mode & 0o222:
+        raise Failure(f"{ctx.last_command}: the read-only drawing.xyt became writable")
+    expect_only(ctx, "drawing.plt", "drawing.xyt")
+
+
+@case("command_line", posix_only=True)
+def a_replaced_output_keeps_its_mode_and_its_link(ctx):
+    ctx.write("drawing.plt", DRAWING)
+    ctx.write("drawing.xyt", b"previous").chmod(0o640)
+    ctx.expect(["drawing.plt"], 1)
+    expect_file(ctx, "drawing.xyt", DRAWN)
+    mode = stat.S_IMODE(os.stat(ctx.path("drawing.xyt")).st_mode)
+    if mode != 0o640:
+        raise Failure(f"{ctx.last_command}: drawing.xyt of mode 0640 replaced with mode {oct(mode)}")
+    # A link to a vertex file in another folder stays a link; the new file is
+    # made beside the file it leads to.
+    ctx.write("kept/real.xyt", b"previous")
+    os.symlink("kept/real.xyt", ctx.path("link.xyt"))
+    ctx.expect(["drawing.plt", "link.xyt"], 1)
+    if not ctx.path("link.xyt").is_symlink() or os.readlink(ctx.path("link.xyt")) != "kept/real.xyt":
+        raise Failure(f"{ctx.last_command}: link.xyt is no longer the link to kept/real.xyt")
+    expect_file(ctx, "kept/real.xyt", DRAWN)
+    expect_only(ctx, "drawing.plt", "drawing.xyt", "kept", "link.xyt")
+    if os.listdir(ctx.path("kept")) != ["real.xyt"]:
+        raise Failure(f"{ctx.last_command}: kept/ holds {os.listdir(ctx.path('kept'))}")
 
 
 # --- Faults ---
@@ -327,6 +403,181 @@ def full_device_reports_the_lost_write_once(ctx):
     # Nothing to write, nothing lost.
     ctx.write("out.plt", b"PA10,10;PU20,20;")
     ctx.expect(["out.plt"], 1)
+
+
+def wait_while_running(run, ready, failure):
+    """Waits until `ready()` holds for the run started as `run`, which is
+    still reading its input. A guard against a hang alone: the run cannot end
+    before its input does."""
+    waited = 0
+    while not ready():
+        if run.poll() is not None or waited > 60:
+            run.kill()
+            raise Failure(f"{failure}: status {run.wait()}, messages {run.stderr.read()!r}")
+        time.sleep(0.01)
+        waited += 0.01
+
+
+def many_strokes(count):
+    """A drawing whose vertex file is about 10 bytes a pair, and that pair."""
+    pairs = [(i % 1000, i % 777) for i in range(count)]
+    drawing = b"PU0,0;PD" + b",".join(f"{x},{y}".encode() for x, y in pairs) + b";"
+    return drawing, b"0 0\r\n" + b"".join(f"{x} {y}\r\n".encode() for x, y in pairs)
+
+
+@case("faults", posix_only=True)
+@case("command_line", windows_only=True)
+def a_failed_write_leaves_the_previous_output(ctx):
+    # A limit on the size of a file makes every write past it fail, as a full
+    # disk does.
+    drawing, _ = many_strokes(30000)
+    ctx.write("big.plt", drawing)
+
+    def limit_file_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
+
+    for before in (b"previous vertex file\r\n", None):
+        ctx.path("big.xyt").unlink(missing_ok=True)
+        if before is not None:
+            ctx.write("big.xyt", before)
+        done = subprocess.run(ctx.prefix + ["big.plt"], cwd=ctx.folder, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60, preexec_fn=limit_file_size)
+        ctx.last_command = "polyxy big.plt, with files limited to 64 KiB"
+        messages = BANNER.sub(b"", done.stderr, count=1)
+        if done.returncode != 1 or messages != b"Trouble in get_char closing xytabfile file\n":
+            raise Failure(f"{ctx.last_command}: status {done.returncode}, messages {messages!r}")
+        if before is None:
+            expect_only(ctx, "big.plt")
+        else:
+            expect_file(ctx, "big.xyt", before)
+            expect_only(ctx, "big.plt", "big.xyt")
+
+
+@case("faults", posix_only=True)
+def an_interrupted_conversion_leaves_the_previous_output(ctx):
+    # The drawing comes through a named pipe held open, so that the run is
+    # still converting when the signal comes.
+    drawing, _ = many_strokes(1000)
+    os.mkfifo(ctx.path("in.plt"))
+    for number in INTERRUPTIONS:
+        ctx.write("in.xyt", b"previous vertex file\r\n")
+        run = subprocess.Popen(ctx.prefix + ["in.plt"], cwd=ctx.folder, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               preexec_fn=lambda: [signal.signal(n, signal.SIG_DFL)
+                                                   for n in INTERRUPTIONS])
+        with open(ctx.path("in.plt"), "wb") as pipe:
+            pipe.write(drawing)
+            pipe.flush()
+            # Until the new vertex file is made, or the run has begun to write
+            # the previous one over.
+            wait_while_running(run, lambda: list(ctx.folder.glob("in.xyt.*.tmp")) or ctx.path(
+                "in.xyt").read_bytes() != b"previous vertex file\r\n",
+                "polyxy in.plt made no new vertex file while reading")
+            run.send_signal(number)
+            status = run.wait(timeout=60)
+        messages = BANNER.sub(b"", run.stderr.read(), count=1)
+        run.stderr.close()
+        ctx.last_command = f"polyxy in.plt, ended by {number.name}"
+        # A shell gives the status 128 + the signal's number.
+        if status != -number or messages:
+            raise Failure(f"{ctx.last_command}: status {status}, expected {-number}; "
+                          f"messages {messages!r}")
+        expect_file(ctx, "in.xyt", b"previous vertex file\r\n")
+        expect_only(ctx, "in.plt", "in.xyt")
+
+
+@case("faults", posix_only=True)
+def the_null_device_is_written_in_place(ctx):
+    # Named with a "." in it, so that no ".xyt" is appended.
+    before = sorted(os.listdir("/dev"))
+    ctx.write("drawing.plt", DRAWING)
+    ctx.expect(["drawing.plt", "/dev/./null"], 1)
+    if not stat.S_ISCHR(os.stat("/dev/null").st_mode) or sorted(os.listdir("/dev")) != before:
+        raise Failure(f"{ctx.last_command}: /dev/null is no longer the device, or /dev changed")
+
+
+def as_a_user_who_may_not_write(ctx):
+    """Makes a folder of a user without root's rights, `mine`, and returns
+    it with the words that run polyxy and xyt2svg as that user. As root, the
+    user is nobody, and the programs are copies where nobody may run them;
+    as anyone else, that user."""
+    mine = ctx.path("mine")
+    mine.mkdir()
+    if os.geteuid() != 0:
+        return mine, ctx.prefix, ctx.xyt2svg
+    setpriv = shutil.which("setpriv")
+    if setpriv is None:
+        raise Skipped("running as root, without setpriv (util-linux) to become nobody")
+    nobody = pwd.getpwnam("nobody")
+    ctx.folder.chmod(0o755)
+    os.chown(mine, nobody.pw_uid, nobody.pw_gid)
+    user = [setpriv, f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+    programs = []
+    for command in (ctx.prefix, ctx.xyt2svg):
+        if command is not None:
+            copy = ctx.path(Path(command[-1]).name)
+            shutil.copyfile(command[-1], copy)
+            copy.chmod(0o755)
+            command = command[:-1] + [str(copy)]
+        programs.append(command and user + command)
+    return mine, *programs
+
+
+@case("faults", posix_only=True)
+def read_only_outputs_are_refused_and_left_as_they_were(ctx):
+    mine, polyxy, xyt2svg = as_a_user_who_may_not_write(ctx)
+    files = {"house.plt": (EXAMPLES / "house.plt").read_bytes(),
+             "house.xyt": b"previous vertex file\r\n", "house.svg": b"previous picture",
+             "drawn.xyt": (EXAMPLES / "house.xyt").read_bytes()}
+    for name, data in files.items():
+        (mine / name).write_bytes(data)
+        os.chown(mine / name, mine.stat().st_uid, mine.stat().st_gid)
+    (mine / "house.xyt").chmod(0o444)
+    (mine / "house.svg").chmod(0o444)
+    done = subprocess.run(polyxy + ["house.plt"], cwd=mine, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60)
+    ctx.last_command = shlex.join(polyxy + ["house.plt"])
+    messages = BANNER.sub(b"", done.stderr, count=1)
+    expected = b"Error opening output file house.xyt.\nYour disk may be full.\n" + USAGE
+    if done.returncode != 1 or messages != expected:
+        raise Failure(f"{ctx.last_command}: status {done.returncode}, messages {messages!r}")
+    if xyt2svg is not None:
+        done = subprocess.run(xyt2svg + ["drawn.xyt", "house.svg"], cwd=mine,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        refusal = b"xyt2svg: cannot replace house.svg: Permission denied\n"
+        if done.returncode != 1 or done.stderr != refusal:
+            raise Failure(f"xyt2svg drawn.xyt house.svg as a user who may not write house.svg: "
+                          f"status {done.returncode}, messages {done.stderr!r}")
+    ctx.folder = mine
+    for name, data in files.items():
+        expect_file(ctx, name, data)
+    expect_only(ctx, *files)
+
+
+@case("faults", posix_only=True)
+def an_output_in_a_folder_that_takes_no_new_file_is_written_in_place(ctx):
+    mine, polyxy, _ = as_a_user_who_may_not_write(ctx)
+    owner = (mine.stat().st_uid, mine.stat().st_gid)
+    for name, data in (("drawing.plt", DRAWING), ("drawing.xyt", b"previous")):
+        (mine / name).write_bytes(data)
+        os.chown(mine / name, *owner)
+    # A folder the user may not write to: root's when the user is nobody.
+    if os.geteuid() == 0:
+        os.chown(mine, 0, 0)
+    mine.chmod(0o555)
+    try:
+        done = subprocess.run(polyxy + ["drawing.plt"], cwd=mine, stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60)
+    finally:
+        mine.chmod(0o755)
+    ctx.last_command = shlex.join(polyxy + ["drawing.plt"]) + ", in a folder it may not write to"
+    messages = BANNER.sub(b"", done.stderr, count=1)
+    if done.returncode != 1 or messages:
+        raise Failure(f"{ctx.last_command}: status {done.returncode}, messages {messages!r}")
+    ctx.folder = mine
+    expect_file(ctx, "drawing.xyt", DRAWN)
+    expect_only(ctx, "drawing.plt", "drawing.xyt")
 
 
 @case("faults", posix_only=True)
@@ -482,7 +733,8 @@ SVG = "{http://www.w3.org/2000/svg}"
 def draw(ctx, *words, status=0, message=b"", data=None, stdin=subprocess.DEVNULL,
          stdout=subprocess.PIPE, env=None, preexec_fn=None):
     """Runs xyt2svg, with `data` or `stdin` as its standard input; checks its
-    status and messages and returns what it wrote to its standard output."""
+    status and its messages, bytes or a pattern, and returns what it wrote to
+    its standard output."""
     streams = {"input": data} if data is not None else {"stdin": stdin}
 
     def run():
@@ -496,7 +748,9 @@ def draw(ctx, *words, status=0, message=b"", data=None, stdin=subprocess.DEVNULL
             stdin.seek(0)  # the first run read it to its end
         done = run()
     # Its messages are text: a Windows build ends them in CR LF.
-    if done.returncode != status or done.stderr.replace(b"\r\n", b"\n") != message:
+    got = done.stderr.replace(b"\r\n", b"\n")
+    if done.returncode != status or not (message.fullmatch(got) if isinstance(message, re.Pattern)
+                                         else got == message):
         raise Failure(f"xyt2svg {shlex.join(words)}: status {done.returncode}, expected "
                       f"{status}; messages {done.stderr!r}, expected {message!r}")
     return done.stdout
@@ -652,9 +906,13 @@ def bad_lines_are_reported_and_the_previous_picture_stays(ctx):
         draw(ctx, "bad.xyt", "new.svg", status=1,
              message=f"xyt2svg: bad.xyt:{line}: {BAD_LINE}\n".encode())
         expect_absent(ctx, "new.svg")
-    draw(ctx, "missing.xyt", status=1, message=b"xyt2svg: cannot read missing.xyt\n")
+    # Each with the system's reason: a folder is opened and cannot be read on
+    # POSIX systems, and cannot be opened on Windows.
+    draw(ctx, "missing.xyt", status=1,
+         message=b"xyt2svg: cannot read missing.xyt: No such file or directory\n")
     ctx.path("folder.xyt").mkdir()
-    draw(ctx, "folder.xyt", status=1, message=b"xyt2svg: cannot read folder.xyt\n")
+    reason = b"Permission denied" if ctx.windows else b"Is a directory"
+    draw(ctx, "folder.xyt", status=1, message=b"xyt2svg: cannot read folder.xyt: " + reason + b"\n")
     expect_absent(ctx, "missing.svg", "folder.svg")
     expect_no_scratch_files(ctx)
 
@@ -767,12 +1025,14 @@ def a_failed_write_leaves_the_previous_picture(ctx):
 
     for words, streams in ((["v.xyt"], {}), (["-", "v.svg"], {"data": data})):
         ctx.write("v.svg", b"previous picture")
-        draw(ctx, *words, status=1, message=b"xyt2svg: cannot write v.svg\n",
+        draw(ctx, *words, status=1, message=b"xyt2svg: cannot write v.svg: File too large\n",
              preexec_fn=limit_file_size, **streams)
         expect_file(ctx, "v.svg", b"previous picture")
     ctx.path("folder.svg").mkdir()
-    draw(ctx, "v.xyt", "folder.svg", status=1, message=b"xyt2svg: cannot write folder.svg\n")
-    draw(ctx, "v.xyt", "nowhere/v.svg", status=1, message=b"xyt2svg: cannot write nowhere/v.svg\n")
+    draw(ctx, "v.xyt", "folder.svg", status=1,
+         message=b"xyt2svg: cannot write folder.svg: Is a directory\n")
+    draw(ctx, "v.xyt", "nowhere/v.svg", status=1,
+         message=b"xyt2svg: cannot write nowhere/v.svg: No such file or directory\n")
     expect_no_scratch_files(ctx)
 
 
@@ -803,15 +1063,8 @@ def start_drawing_from_a_pipe(ctx, *words, ignored=()):
                            preexec_fn=dispositions)
     run.stdin.write(b"0 0\n10 10\n")
     run.stdin.flush()
-    # A guard against a hang alone: the run cannot end before its input does.
-    waited = 0
-    while not list(ctx.folder.glob("*.svg.*.tmp")):
-        if run.poll() is not None or waited > 60:
-            run.kill()
-            raise Failure(f"xyt2svg {shlex.join(words)} made no new picture while reading: "
-                          f"status {run.wait()}, messages {run.stderr.read()!r}")
-        time.sleep(0.01)
-        waited += 0.01
+    wait_while_running(run, lambda: list(ctx.folder.glob("*.svg.*.tmp")),
+                       f"xyt2svg {shlex.join(words)} made no new picture while reading")
     return run
 
 
@@ -867,13 +1120,16 @@ def a_replaced_picture_keeps_its_permissions(ctx):
     ctx.write("v.xyt", DRAWN)
     rows = [
         # (the previous picture's mode, or None for none, the umask, the new mode)
-        (0o444, 0o022, 0o444),
         (0o600, 0o022, 0o600),
         (0o666, 0o077, 0o666),
         (0o751, 0o022, 0o751),
         (None, 0o027, 0o640),
         (None, 0o002, 0o664),
     ]
+    # Root may write a read-only picture, which stays read-only; anyone else
+    # is refused it (read_only_outputs_are_refused_and_left_as_they_were).
+    if os.geteuid() == 0:
+        rows.append((0o444, 0o022, 0o444))
     for before, umask, expected in rows:
         ctx.path("v.svg").unlink(missing_ok=True)
         if before is not None:

@@ -1,7 +1,7 @@
 // What differs between POSIX systems and Windows for the files of xyt2svg:
-// which file a name or a stream is, new files beside another, replacing a
-// file in one step, and removing a half-made file when the program is
-// interrupted.
+// which file a name or a stream is, streams on descriptors, and scratch
+// files. Replacing the picture is polyxy's output_file, which both programs
+// share.
 #pragma once
 
 #include <cstdio>
@@ -23,38 +23,21 @@ bool same_regular_file(std::FILE* a, std::FILE* b);
 // name, through a hard link or through a symbolic link.
 bool names_regular_file(const std::string& name, std::FILE* file);
 
-// True when `name` is neither a regular file, nor a folder, nor new: a device
-// or a pipe, which can only be written in place.
-bool names_device(const std::string& name);
+// The descriptor `file` is open on.
+int descriptor(std::FILE* file);
 
-// The file that a symbolic link `name` leads to in the end, or `name` itself.
-std::string link_target(const std::string& name);
+// A stream to write and read, in binary, on the open descriptor `fd`; null
+// when none can be made, and `fd` is then closed.
+std::FILE* stream_on(int fd);
 
 // The system's folder for temporary files, ending in a separator: where
 // scratch files go without a better place.
 std::string temporary_folder();
 
-// Creates a new, empty file to write and read, named `prefix`, the process
-// number, '-', a counter and ".tmp", under a name no file had; puts its name
-// in `name`. Null when it cannot be created. It gets the permission bits of
-// `model` where that is a regular file, else those every new file gets.
-//
-// Until forget_new_file(), the file is removed should the program be ended by
-// SIGINT, SIGTERM or SIGHUP (on Windows by SIGINT, SIGBREAK or SIGTERM), and
-// the program then ends as that signal ends it. A signal that was ignored when
-// the program started stays ignored. One such file at a time.
-std::FILE* create_new_file(const std::string& prefix, const std::string& model, std::string& name);
-
-// The file of create_new_file is no longer removed on a signal: it has taken
-// its place under another name, or has been removed.
-void forget_new_file();
-
-// As create_new_file, for a file that no name leads to for long: it is gone
-// when closed, or when the program ends in any way.
+// A new file to write and read, named as polyxy::create_new_file names it
+// after `prefix`, that no name leads to for long: it is gone when closed, or
+// when the program ends in any way. Null, with errno set, when it cannot be
+// made.
 std::FILE* create_scratch_file(const std::string& prefix);
-
-// Puts the file named `from` in the place of `to` in one step, replacing the
-// file there, if any.
-bool replace_file(const std::string& from, const std::string& to);
 
 }  // namespace xyt2svg

@@ -1,12 +1,15 @@
 #include "picture_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_system.h"
+#include "output_file.h"
 #include "svg.h"
 #include "vertex_file.h"
 
@@ -25,25 +28,6 @@ struct file_closer {
 // is released and its close checked.
 using open_file = std::unique_ptr<std::FILE, file_closer>;
 
-// The name of the picture's new file, which is removed unless it has taken
-// the picture's place (and the name is cleared). It must outlive the file
-// open under it, as Windows removes no open file.
-class new_file_name {
-public:
-    new_file_name() = default;
-    new_file_name(const new_file_name&) = delete;
-    new_file_name& operator=(const new_file_name&) = delete;
-    ~new_file_name()
-    {
-        if (!name.empty()) {
-            (void)std::remove(name.c_str());
-        }
-        forget_new_file();
-    }
-
-    std::string name;
-};
-
 void say(const std::string& message)
 {
     (void)std::fprintf(stderr, "xyt2svg: %s\n", message.c_str());
@@ -53,6 +37,12 @@ int fail(const std::string& message)
 {
     say(message);
     return 1;
+}
+
+// The system's reason for a failure about a file, as the end of a message.
+std::string because(int reason)
+{
+    return reason == 0 ? std::string() : std::string(": ") + std::strerror(reason);
 }
 
 bool write_all(std::FILE* file, std::string_view bytes)
@@ -83,16 +73,17 @@ template <class After> reading read_through(std::FILE* in, vertex_reader& reader
     return reader.finish() ? reading::done : reading::bad_line;
 }
 
-// The message for a reading of the vertex file that did not get to its end.
+// The message for a reading of the vertex file that did not get to its end;
+// `reason` is the errno of a failed read or write.
 std::string reading_failure(reading result, const std::string& vertex_name,
-                            const vertex_reader& reader, const std::string& unwritable)
+                            const vertex_reader& reader, const std::string& unwritable, int reason)
 {
     switch (result) {
     case reading::bad_line:
         return vertex_name + ":" + std::to_string(reader.error_line()) + ": " +
                vertex_reader::error;
-    case reading::unwritable: return unwritable;
-    default: return "cannot read " + vertex_name;
+    case reading::unwritable: return unwritable + because(reason);
+    default: return "cannot read " + vertex_name + because(reason);
     }
 }
 
@@ -109,39 +100,47 @@ int draw_picture(const command_line& request)
     open_file input(from_standard_input ? nullptr : std::fopen(vertex_name.c_str(), "rb"));
     std::FILE* const in = from_standard_input ? stdin : input.get();
     if (in == nullptr) {
-        return fail("cannot read " + vertex_name);
+        return fail("cannot read " + vertex_name + because(errno));
     }
     // Checked on the open input, so that no link can make it its own picture.
     if (to_standard_output ? same_regular_file(in, stdout) : names_regular_file(svg_name, in)) {
         return fail("output file " + svg_name + " is the input file");
     }
-    const bool in_place = to_standard_output || names_device(svg_name);
-    // A link to a picture keeps leading to it: the picture is replaced where
-    // the link leads.
-    const std::string target = in_place ? svg_name : link_target(svg_name);
 
-    // Made before anything is read: a picture that cannot be written is said
+    // Made before anything is read: a picture that cannot be replaced is said
     // so at once, and is the same for a vertex file read twice and for one
-    // copied aside, whose copy goes beside it.
-    new_file_name temporary;
+    // copied aside, whose copy goes beside it. It outlives the file open on
+    // it, as Windows removes no open file.
+    polyxy::output_file picture;
     open_file output;
-    if (!in_place) {
-        output.reset(create_new_file(target + ".", target, temporary.name));
-        if (output == nullptr) {
-            return fail("cannot write " + svg_name);
+    bool in_place = to_standard_output;
+    if (!to_standard_output) {
+        switch (picture.begin(svg_name, descriptor(in))) {
+        case polyxy::output_plan::beside:
+            output.reset(stream_on(picture.descriptor()));
+            if (output == nullptr) {
+                return fail("cannot write " + svg_name + because(errno));
+            }
+            break;
+        case polyxy::output_plan::in_place: in_place = true; break;
+        case polyxy::output_plan::unwritable:
+            return fail("cannot replace " + svg_name + because(errno));
+        case polyxy::output_plan::is_input:
+            return fail("output file " + svg_name + " is the input file");
         }
     }
 
     // The copy goes where the picture goes, whose folder must take a file of
     // that size anyway.
     const bool read_twice = !from_standard_input && is_regular(in);
-    const std::string copy_prefix = in_place ? temporary_folder() + "xyt2svg-" : target + ".";
+    const std::string copy_prefix =
+        in_place ? temporary_folder() + "xyt2svg-" : picture.target() + ".";
     open_file copy(read_twice ? nullptr : create_scratch_file(copy_prefix));
     const std::string copy_failure =
         in_place ? "cannot write a copy of " + vertex_name + " in " + temporary_folder()
                  : "cannot write " + svg_name;
     if (!read_twice && copy == nullptr) {
-        return fail(copy_failure);
+        return fail(copy_failure + because(errno));
     }
 
     drawing_bounds bounds;
@@ -150,20 +149,20 @@ int draw_picture(const command_line& request)
         return copy == nullptr || write_all(copy.get(), bytes);
     });
     if (first != reading::done) {
-        return fail(reading_failure(first, vertex_name, first_reader, copy_failure));
+        return fail(reading_failure(first, vertex_name, first_reader, copy_failure, errno));
     }
     if (bounds.vertices == 0) {
         say(vertex_name + ": no vertex to draw; the picture is blank");
     }
     std::FILE* const again = read_twice ? in : copy.get();
     if ((copy != nullptr && std::fflush(copy.get()) != 0) || std::fseek(again, 0, SEEK_SET) != 0) {
-        return fail(read_twice ? "cannot read " + vertex_name : copy_failure);
+        return fail((read_twice ? "cannot read " + vertex_name : copy_failure) + because(errno));
     }
 
     if (in_place && !to_standard_output) {
         output.reset(std::fopen(svg_name.c_str(), "wb"));
         if (output == nullptr) {
-            return fail("cannot write " + svg_name);
+            return fail("cannot write " + svg_name + because(errno));
         }
     }
     std::FILE* const out = to_standard_output ? stdout : output.get();
@@ -180,26 +179,26 @@ int draw_picture(const command_line& request)
     reading second = read_through(again, second_reader, [&](std::string_view) {
         return waiting.size() < waiting_limit || hand_over();
     });
+    int reason = errno;
     if (second == reading::done) {
         writer.finish();
         if (!hand_over()) {
             second = reading::unwritable;
+            reason = errno;
         }
     }
     const bool closed = std::fclose(to_standard_output ? stdout : output.release()) == 0;
     if (second == reading::done && !closed) {
         second = reading::unwritable;
+        reason = errno;
     }
-    if (second == reading::done && !temporary.name.empty()) {
-        if (replace_file(temporary.name, target)) {
-            temporary.name.clear();
-        } else {
-            second = reading::unwritable;
-        }
+    if (second == reading::done && !in_place && !picture.put_in_place()) {
+        second = reading::unwritable;
+        reason = errno;
     }
     if (second != reading::done) {
-        return fail(
-            reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name));
+        return fail(reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name,
+                                    reason));
     }
     return 0;
 }
