@@ -567,6 +567,8 @@ def tables_written_by_other_tools(ctx):
         ("a spreadsheet's CSV: a byte-order mark, commas, CR LF",
          b"\xef\xbb\xbf# x,y\r\n0,0\r\n10 , 20\r\n-5.5, 3\r\n",
          [[(0, 0), (10, -20), (-5.5, -3)]]),
+        ("a spreadsheet's CSV export with its heading", b"x,y\r\n0,0\r\n10,20\r\n",
+         [[(0, 0), (10, -20)]]),
     ]
     for what, data, expected in rows:
         ctx.write("t.xyt", data)
@@ -602,7 +604,8 @@ def bad_lines_are_reported_and_the_previous_picture_stays(ctx):
         (b"1 2\n3 4 5\n", 2),
         (b"1 2\n\n3,,4\n", 3),
         (b"1 2\n3 4 # a note\n", 2),
-        (b"x,y\n1,2\n", 1),
+        (b"x,y\nx,y\n1,2\n", 2),
+        (b"x 5\n1 2\n", 1),
         (b"1 2\n\xef\xbb\xbf3 4\n", 2),
         (b"1 2\n3 4x\n", 2),
         (b"1 2\n1e 2\n", 2),
