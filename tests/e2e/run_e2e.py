@@ -941,6 +941,10 @@ def size_width_and_colour(ctx):
                     or abs(widths[1] / width - 2) > 0.02 or group.get("stroke") != colour):
                 raise Failure(f"xyt2svg {shlex.join(words)}: {size} pixels, widths {widths}, "
                               f"colour {group.get('stroke')}")
+    # Options after the names, also where getopt would stop at the first name.
+    draw(ctx, "v.xyt", "v.svg", "-s", "400", env=dict(os.environ, POSIXLY_CORRECT="1"))
+    if max(line_widths_in_pixels(ctx.path("v.svg"))[1]) != 400:
+        raise Failure("xyt2svg v.xyt v.svg -s 400 with POSIXLY_CORRECT set: not 400 pixels")
 
 
 @case("xyt2svg")
@@ -973,16 +977,31 @@ def wrong_command_lines_give_the_usage_line(ctx):
         (["-cblak", "v.xyt"], b'bad colour "blak": ' + colour),
         (["-hv.xyt"], b"unknown option -hv.xyt"),
         (["-x5", "v.xyt"], b"unknown option -x5"),
+        # getopt_long's own forms that are not this program's: bundled
+        # letters, abbreviated names.
+        (["-hV"], b"unknown option -hV"),
+        (["-Vs5", "v.xyt"], b"unknown option -Vs5"),
+        (["--siz=5", "v.xyt"], b"unknown option --siz=5"),
+        (["v.xyt", "--wid"], b"unknown option --wid"),
+        (["--col", "red", "v.xyt"], b"unknown option --col"),
+        (["--help=yes"], b"unknown option --help=yes"),
+        (["-s", "--", "v.xyt"], b'bad size "--": ' + size),
+        (["--", "v.xyt", "b.svg", "c"], b""),
+        (["v.xyt", "b.svg", "--", "c"], b""),
     ]
     for words, complaint in rows:
         message = (b"xyt2svg: " + complaint + b"\n" if complaint else b"") + XYT2SVG_USAGE
         draw(ctx, *words, status=2, message=message)
         expect_absent(ctx, "v.svg", "b.svg")
-    # After "--", a word that begins with "-" is a name.
+    # After "--", a word that begins with "-" is a name; before it, the names
+    # keep their order.
     ctx.write("-x.xyt", DRAWN)
     draw(ctx, "--", "-x.xyt", "-s.svg")
     if len(polylines(ctx.path("-s.svg"))) != 1:
         raise Failure("xyt2svg -- -x.xyt -s.svg did not draw the file -x.xyt")
+    draw(ctx, "-s", "300", "v.xyt", "-w2", "--", "-w.svg")
+    if len(polylines(ctx.path("-w.svg"))) != 1:
+        raise Failure("xyt2svg -s 300 v.xyt -w2 -- -w.svg did not draw into -w.svg")
 
 
 @case("xyt2svg")
