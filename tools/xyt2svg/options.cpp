@@ -295,12 +295,17 @@ command_line read_command_line(int argc, char* const* argv)
         // A word holds one option, by its whole name: getopt_long would
         // read "-hV" as -h and -V.
         const std::string_view text = argv[word];
-        const bool one_option = text.starts_with("--") ? is_whole_long_name(text) : optind > word;
-        if (letter == '?' || !one_option) {
-            return wrong("unknown option " + std::string(text));
-        }
-        if (letter == ':') {
+        const bool long_name = text.starts_with("--");
+        const bool one_option = long_name ? is_whole_long_name(text) : optind > word;
+        // MinGW-w64's getopt_long also says ':' for a value given to an
+        // option that takes none ("--help=yes"), which is unknown here.
+        const bool missing_value =
+            letter == ':' && !(long_name && text.find('=') != std::string_view::npos);
+        if (missing_value && one_option) {
             return wrong("option " + std::string(text) + " needs a value");
+        }
+        if (letter == '?' || letter == ':' || !one_option) {
+            return wrong("unknown option " + std::string(text));
         }
         if (letter == 'h') {
             result.what = command_line::request::help;
