@@ -19,6 +19,7 @@ exit status is 77, which CTest reports as a skip.
 
 import argparse
 import os
+import pty
 import re
 import resource
 import shlex
@@ -831,6 +832,67 @@ def an_interrupted_run_removes_its_new_picture(ctx):
         raise Failure(f"xyt2svg - v.svg with SIGHUP ignored: status {run.returncode}, "
                       f"messages {messages!r}")
     expect_no_scratch_files(ctx)
+
+
+def draw_on_a_terminal(ctx, *words, delay, stdin=subprocess.DEVNULL):
+    """Runs xyt2svg with its error stream on a pseudo-terminal, the progress
+    line shown after `delay` seconds (None: as without the setting);
+    returns its status and what it wrote to the terminal, in the terminal's
+    line ends (CR LF)."""
+    controller, terminal = pty.openpty()
+    env = {name: value for name, value in os.environ.items() if name != "XYT2SVG_PROGRESS_DELAY"}
+    if delay is not None:
+        env["XYT2SVG_PROGRESS_DELAY"] = delay
+    run = subprocess.Popen(ctx.xyt2svg + list(words), cwd=ctx.folder, stdin=stdin,
+                           stdout=subprocess.DEVNULL, stderr=terminal, env=env)
+    os.close(terminal)
+    written = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # EIO: the program has ended, and with it the terminal
+            break
+        if not chunk:
+            break
+        written += chunk
+    os.close(controller)
+    return run.wait(timeout=60), written
+
+
+@case("xyt2svg", posix_only=True)
+def progress_is_shown_on_a_terminal_and_cleared(ctx):
+    # Four blocks of 64 KiB and a bit; each reading hands over each block.
+    data = b"".join(f"{i % 3000} {i * 7 % 2000}\r\n".encode() for i in range(28000))
+    ctx.write("v.xyt", data)
+    draw(ctx, "v.xyt", "quiet.svg")
+    # Shown from the first block: a rising percentage, each line written
+    # over the last from its start, then blanked, and the picture as ever.
+    status, written = draw_on_a_terminal(ctx, "v.xyt", "v.svg", delay="0")
+    shown = re.fullmatch(rb"((?:\rxyt2svg: v\.xyt: [0-9]+%)+)\r( +)\r", written)
+    percents = [int(p) for p in re.findall(rb"([0-9]+)%", shown.group(1))] if shown else []
+    if (status != 0 or len(percents) < 4 or percents != sorted(set(percents))
+            or percents[-1] >= 100 or len(shown.group(2)) != len(f"xyt2svg: v.xyt: {percents[-1]}%")
+            or ctx.path("v.svg").read_bytes() != ctx.path("quiet.svg").read_bytes()):
+        raise Failure(f"xyt2svg v.xyt v.svg on a terminal: status {status}, wrote {written!r}")
+    # A failure's message comes after the line is cleared.
+    ctx.write("bad.xyt", data + b"x\r\n")
+    status, written = draw_on_a_terminal(ctx, "bad.xyt", delay="0")
+    if status != 1 or not re.fullmatch(
+            rb"(\rxyt2svg: bad\.xyt: [0-9]+%)+\r +\rxyt2svg: bad\.xyt:28001: "
+            + re.escape(BAD_LINE.encode()) + rb"\r\n", written):
+        raise Failure(f"xyt2svg bad.xyt on a terminal: status {status}, wrote {written!r}")
+    # Nothing before the delay: a small file is drawn long before a second.
+    # Nothing from a pipe, whose size is not known, nor off a terminal.
+    ctx.write("small.xyt", DRAWN)
+    with open(ctx.path("v.xyt"), "rb") as pipe_source:
+        feeder = subprocess.Popen(["cat"], stdin=pipe_source, stdout=subprocess.PIPE)
+        quiet = [draw_on_a_terminal(ctx, "small.xyt", delay=None),
+                 draw_on_a_terminal(ctx, "small.xyt", delay="a second"),
+                 draw_on_a_terminal(ctx, "-", "piped.svg", delay="0", stdin=feeder.stdout)]
+        feeder.wait(timeout=60)
+    if quiet != [(0, b"")] * 3:
+        raise Failure(f"a small file, and a pipe, on a terminal: {quiet}")
+    draw(ctx, "v.xyt", "v.svg", env=dict(os.environ, XYT2SVG_PROGRESS_DELAY="0"))
 
 
 @case("xyt2svg", posix_only=True)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "progress.h"
 #include "svg.h"
 #include "vertex_file.h"
 
@@ -46,6 +47,7 @@ public:
 
 void say(const std::string& message)
 {
+    clear_progress();
     (void)std::fprintf(stderr, "xyt2svg: %s\n", message.c_str());
 }
 
@@ -69,6 +71,7 @@ template <class After> reading read_through(std::FILE* in, vertex_reader& reader
     std::vector<char> block(block_size);
     std::size_t got = 0;
     while ((got = std::fread(block.data(), 1, block.size(), in)) != 0) {
+        advance_progress(got);
         const std::string_view bytes(block.data(), got);
         if (!reader.read(bytes)) {
             return reading::bad_line;
@@ -144,6 +147,8 @@ int draw_picture(const command_line& request)
         return fail(copy_failure);
     }
 
+    // The vertex file is read twice, or read and its copy read.
+    begin_progress(in, vertex_name, 2);
     drawing_bounds bounds;
     vertex_reader first_reader(bounds);
     const reading first = read_through(in, first_reader, [&](std::string_view bytes) {
@@ -201,6 +206,7 @@ int draw_picture(const command_line& request)
         return fail(
             reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name));
     }
+    clear_progress();
     return 0;
 }
 
