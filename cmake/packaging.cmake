@@ -3,11 +3,7 @@
 # two programs with the README, the licence and the manual pages in HTML.
 
 set(CPACK_PACKAGE_NAME polyxy)
-# The programs say their version, 1.0; the packages carry a revision of it
-# besides, for what has changed since that release. CHANGELOG.md has a
-# section of that name, 1.0-1; the .deb is polyxy_1.0-1_amd64.deb and the
-# zip polyxy-1.0-1-win64.zip.
-set(POLYXY_PACKAGE_REVISION 1)
+# The revision, POLYXY_PACKAGE_REVISION, is set beside the version.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 

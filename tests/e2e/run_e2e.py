@@ -1102,9 +1102,12 @@ def help_and_version(ctx):
                 not all(option in out for option in options):
             raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
                           f"messages {err!r}")
+    # The version, and the package's revision of it.
     for words in (["--version"], ["-V"]):
         status, out, err = run(*words)
-        if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
+        expected = rb"xyt2svg %s \(package %s-[1-9][0-9]*\)\n" % (re.escape(version),
+                                                                 re.escape(version))
+        if status != 0 or not re.fullmatch(expected, out) or err:
             raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
                           f"expected version {version!r}")
 

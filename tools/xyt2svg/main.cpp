@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         (void)std::fputs(help_text, stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case xyt2svg::command_line::request::version:
-        (void)std::fputs("xyt2svg " XYT2SVG_VERSION "\n", stdout);
+        (void)std::fputs("xyt2svg " XYT2SVG_VERSION " (package " XYT2SVG_PACKAGE ")\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case xyt2svg::command_line::request::draw: return xyt2svg::draw_picture(request);
     case xyt2svg::command_line::request::wrong: break;
