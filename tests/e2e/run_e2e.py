@@ -974,6 +974,13 @@ def a_lone_vertex_is_a_small_dot(ctx):
             raise Failure(f"{data!r}: the dot is {widths[-1]} pixels wide, lines {widths[0]}")
         if not (box[0] < dot[0] < box[0] + box[2] and box[1] < dot[1] < box[1] + box[3]):
             raise Failure(f"{data!r}: the dot is outside the view {box}")
+    # polyxy's dot, the vertex on two lines, is a line of no length at the
+    # lines' own width.
+    ctx.write("dot.xyt", b"5 5\r\n5 5\r\n1e307 1e307\r\n0 0\r\n10 10\r\n")
+    draw(ctx, "dot.xyt")
+    _, _, widths = line_widths_in_pixels(ctx.path("dot.svg"))
+    if polylines(ctx.path("dot.svg"))[0] != [(5, -5), (5, -5)] or widths[0] != widths[1]:
+        raise Failure(f"the vertex twice is drawn {widths[0]} pixels wide, lines {widths[1]}")
 
 
 @case("xyt2svg")
