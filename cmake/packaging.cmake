@@ -1,17 +1,19 @@
 # Packages, made by "cmake --build build --target package" (CPack): a .deb
 # on Linux, installing under /usr, and from the MinGW build a .zip of the
-# two programs with the README, the licence and the manual pages in HTML.
+# two programs with the README, the changelog, the licence and the manual
+# pages in HTML.
 
 set(CPACK_PACKAGE_NAME polyxy)
-# The programs say their version, 1.0; the packages carry a revision of it
-# besides, for what has changed since that release. CHANGELOG.md has a
-# section of that name, 1.0-1; the .deb is polyxy_1.0-1_amd64.deb and the
-# zip polyxy-1.0-1-win64.zip.
-set(POLYXY_PACKAGE_REVISION 1)
+# The revision, POLYXY_PACKAGE_REVISION, is set beside the version.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 
-if(WIN32)
+if(WIN32 AND NOT POLYXY_MANDOC)
+  # The README in the zip sends its reader to the pages.
+  message("No package target: the zip holds the manual pages in HTML, made by mandoc "
+          "(Debian package mandoc), which is missing.")
+  return()
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
   # Also the name of the one folder inside.

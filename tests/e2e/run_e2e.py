@@ -19,6 +19,7 @@ exit status is 77, which CTest reports as a skip.
 
 import argparse
 import os
+import pty
 import pwd
 import re
 import resource
@@ -853,6 +854,8 @@ def tables_written_by_other_tools(ctx):
         ("a spreadsheet's CSV: a byte-order mark, commas, CR LF",
          b"\xef\xbb\xbf# x,y\r\n0,0\r\n10 , 20\r\n-5.5, 3\r\n",
          [[(0, 0), (10, -20), (-5.5, -3)]]),
+        ("a spreadsheet's CSV export with its heading", b"x,y\r\n0,0\r\n10,20\r\n",
+         [[(0, 0), (10, -20)]]),
     ]
     for what, data, expected in rows:
         ctx.write("t.xyt", data)
@@ -888,7 +891,8 @@ def bad_lines_are_reported_and_the_previous_picture_stays(ctx):
         (b"1 2\n3 4 5\n", 2),
         (b"1 2\n\n3,,4\n", 3),
         (b"1 2\n3 4 # a note\n", 2),
-        (b"x,y\n1,2\n", 1),
+        (b"x,y\nx,y\n1,2\n", 2),
+        (b"x 5\n1 2\n", 1),
         (b"1 2\n\xef\xbb\xbf3 4\n", 2),
         (b"1 2\n3 4x\n", 2),
         (b"1 2\n1e 2\n", 2),
@@ -1115,6 +1119,67 @@ def an_interrupted_run_removes_its_new_picture(ctx):
     expect_no_scratch_files(ctx)
 
 
+def draw_on_a_terminal(ctx, *words, delay, stdin=subprocess.DEVNULL):
+    """Runs xyt2svg with its error stream on a pseudo-terminal, the progress
+    line shown after `delay` seconds (None: as without the setting);
+    returns its status and what it wrote to the terminal, in the terminal's
+    line ends (CR LF)."""
+    controller, terminal = pty.openpty()
+    env = {name: value for name, value in os.environ.items() if name != "XYT2SVG_PROGRESS_DELAY"}
+    if delay is not None:
+        env["XYT2SVG_PROGRESS_DELAY"] = delay
+    run = subprocess.Popen(ctx.xyt2svg + list(words), cwd=ctx.folder, stdin=stdin,
+                           stdout=subprocess.DEVNULL, stderr=terminal, env=env)
+    os.close(terminal)
+    written = b""
+    while True:
+        try:
+            chunk = os.read(controller, 65536)
+        except OSError:  # EIO: the program has ended, and with it the terminal
+            break
+        if not chunk:
+            break
+        written += chunk
+    os.close(controller)
+    return run.wait(timeout=60), written
+
+
+@case("xyt2svg", posix_only=True)
+def progress_is_shown_on_a_terminal_and_cleared(ctx):
+    # Four blocks of 64 KiB and a bit; each reading hands over each block.
+    data = b"".join(f"{i % 3000} {i * 7 % 2000}\r\n".encode() for i in range(28000))
+    ctx.write("v.xyt", data)
+    draw(ctx, "v.xyt", "quiet.svg")
+    # Shown from the first block: a rising percentage, each line written
+    # over the last from its start, then blanked, and the picture as ever.
+    status, written = draw_on_a_terminal(ctx, "v.xyt", "v.svg", delay="0")
+    shown = re.fullmatch(rb"((?:\rxyt2svg: v\.xyt: [0-9]+%)+)\r( +)\r", written)
+    percents = [int(p) for p in re.findall(rb"([0-9]+)%", shown.group(1))] if shown else []
+    if (status != 0 or len(percents) < 4 or percents != sorted(set(percents))
+            or percents[-1] >= 100 or len(shown.group(2)) != len(f"xyt2svg: v.xyt: {percents[-1]}%")
+            or ctx.path("v.svg").read_bytes() != ctx.path("quiet.svg").read_bytes()):
+        raise Failure(f"xyt2svg v.xyt v.svg on a terminal: status {status}, wrote {written!r}")
+    # A failure's message comes after the line is cleared.
+    ctx.write("bad.xyt", data + b"x\r\n")
+    status, written = draw_on_a_terminal(ctx, "bad.xyt", delay="0")
+    if status != 1 or not re.fullmatch(
+            rb"(\rxyt2svg: bad\.xyt: [0-9]+%)+\r +\rxyt2svg: bad\.xyt:28001: "
+            + re.escape(BAD_LINE.encode()) + rb"\r\n", written):
+        raise Failure(f"xyt2svg bad.xyt on a terminal: status {status}, wrote {written!r}")
+    # Nothing before the delay: a small file is drawn long before a second.
+    # Nothing from a pipe, whose size is not known, nor off a terminal.
+    ctx.write("small.xyt", DRAWN)
+    with open(ctx.path("v.xyt"), "rb") as pipe_source:
+        feeder = subprocess.Popen(["cat"], stdin=pipe_source, stdout=subprocess.PIPE)
+        quiet = [draw_on_a_terminal(ctx, "small.xyt", delay=None),
+                 draw_on_a_terminal(ctx, "small.xyt", delay="a second"),
+                 draw_on_a_terminal(ctx, "-", "piped.svg", delay="0", stdin=feeder.stdout)]
+        feeder.wait(timeout=60)
+    if quiet != [(0, b"")] * 3:
+        raise Failure(f"a small file, and a pipe, on a terminal: {quiet}")
+    draw(ctx, "v.xyt", "v.svg", env=dict(os.environ, XYT2SVG_PROGRESS_DELAY="0"))
+
+
 @case("xyt2svg", posix_only=True)
 def a_replaced_picture_keeps_its_permissions(ctx):
     ctx.write("v.xyt", DRAWN)
@@ -1197,6 +1262,13 @@ def a_lone_vertex_is_a_small_dot(ctx):
             raise Failure(f"{data!r}: the dot is {widths[-1]} pixels wide, lines {widths[0]}")
         if not (box[0] < dot[0] < box[0] + box[2] and box[1] < dot[1] < box[1] + box[3]):
             raise Failure(f"{data!r}: the dot is outside the view {box}")
+    # polyxy's dot, the vertex on two lines, is a line of no length at the
+    # lines' own width.
+    ctx.write("dot.xyt", b"5 5\r\n5 5\r\n1e307 1e307\r\n0 0\r\n10 10\r\n")
+    draw(ctx, "dot.xyt")
+    _, _, widths = line_widths_in_pixels(ctx.path("dot.svg"))
+    if polylines(ctx.path("dot.svg"))[0] != [(5, -5), (5, -5)] or widths[0] != widths[1]:
+        raise Failure(f"the vertex twice is drawn {widths[0]} pixels wide, lines {widths[1]}")
 
 
 @case("xyt2svg")
@@ -1226,6 +1298,10 @@ def size_width_and_colour(ctx):
                     or abs(widths[1] / width - 2) > 0.02 or group.get("stroke") != colour):
                 raise Failure(f"xyt2svg {shlex.join(words)}: {size} pixels, widths {widths}, "
                               f"colour {group.get('stroke')}")
+    # Options after the names, also where getopt would stop at the first name.
+    draw(ctx, "v.xyt", "v.svg", "-s", "400", env=dict(os.environ, POSIXLY_CORRECT="1"))
+    if max(line_widths_in_pixels(ctx.path("v.svg"))[1]) != 400:
+        raise Failure("xyt2svg v.xyt v.svg -s 400 with POSIXLY_CORRECT set: not 400 pixels")
 
 
 @case("xyt2svg")
@@ -1258,16 +1334,31 @@ def wrong_command_lines_give_the_usage_line(ctx):
         (["-cblak", "v.xyt"], b'bad colour "blak": ' + colour),
         (["-hv.xyt"], b"unknown option -hv.xyt"),
         (["-x5", "v.xyt"], b"unknown option -x5"),
+        # getopt_long's own forms that are not this program's: bundled
+        # letters, abbreviated names.
+        (["-hV"], b"unknown option -hV"),
+        (["-Vs5", "v.xyt"], b"unknown option -Vs5"),
+        (["--siz=5", "v.xyt"], b"unknown option --siz=5"),
+        (["v.xyt", "--wid"], b"unknown option --wid"),
+        (["--col", "red", "v.xyt"], b"unknown option --col"),
+        (["--help=yes"], b"unknown option --help=yes"),
+        (["-s", "--", "v.xyt"], b'bad size "--": ' + size),
+        (["--", "v.xyt", "b.svg", "c"], b""),
+        (["v.xyt", "b.svg", "--", "c"], b""),
     ]
     for words, complaint in rows:
         message = (b"xyt2svg: " + complaint + b"\n" if complaint else b"") + XYT2SVG_USAGE
         draw(ctx, *words, status=2, message=message)
         expect_absent(ctx, "v.svg", "b.svg")
-    # After "--", a word that begins with "-" is a name.
+    # After "--", a word that begins with "-" is a name; before it, the names
+    # keep their order.
     ctx.write("-x.xyt", DRAWN)
     draw(ctx, "--", "-x.xyt", "-s.svg")
     if len(polylines(ctx.path("-s.svg"))) != 1:
         raise Failure("xyt2svg -- -x.xyt -s.svg did not draw the file -x.xyt")
+    draw(ctx, "-s", "300", "v.xyt", "-w2", "--", "-w.svg")
+    if len(polylines(ctx.path("-w.svg"))) != 1:
+        raise Failure("xyt2svg -s 300 v.xyt -w2 -- -w.svg did not draw into -w.svg")
 
 
 @case("xyt2svg")
@@ -1306,9 +1397,12 @@ def help_and_version(ctx):
                 not all(option in out for option in options):
             raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
                           f"messages {err!r}")
+    # The version, and the package's revision of it.
     for words in (["--version"], ["-V"]):
         status, out, err = run(*words)
-        if status != 0 or out != b"xyt2svg " + version + b"\n" or err:
+        expected = rb"xyt2svg %s \(package %s-[1-9][0-9]*\)\n" % (re.escape(version),
+                                                                 re.escape(version))
+        if status != 0 or not re.fullmatch(expected, out) or err:
             raise Failure(f"{shlex.join(words)}: status {status}, output {out!r}, "
                           f"expected version {version!r}")
 

@@ -183,12 +183,31 @@ TEST(Xyt2svgReader, CommentsCommasAndAByteOrderMark)
         {"1,2,3\n", " error 1"},
         {"1,2 3\n", " error 1"},
         {"1 2\n3,", one_two + " error 2"},
-        {"x,y\n1,2\n", " error 1"},
         {"1 2\n" + mark + "3 4\n", one_two + " error 2"},
         {mark + mark + "1 2\n", " error 1"},
         {mark.substr(0, 2) + "1 2\n", " error 1"},
-        {mark.substr(0, 2), " error 1"},
         {" " + mark + "1 2\n", " error 1"},
+        // A first line that holds no number is a heading, after a mark too;
+        // any later line that is not a table's is bad, a heading's like.
+        {"x,y\r\n1,2\r\n3,4\r\n", one_two + three_four},
+        {mark + "X (mm),Y (mm)\r\n1,2\r\n", one_two},
+        {"x1\ty1\n1 2\n", one_two},
+        {"x,y", ""},
+        {mark.substr(0, 2), ""},
+        {"x,y\nx,y\n1,2\n", " error 2"},
+        {"x,y\n3\n", " error 2"},
+        {"x,y\n1,2\nx,y\n", one_two + " error 3"},
+        {"\nx,y\n1,2\n", " error 2"},
+        {"# x y\nx,y\n1,2\n", " error 2"},
+        // A first line with a word that is a number or begins as one is no
+        // heading but a bad line.
+        {"x 5\n1 2\n", " error 1"},
+        {"x,y,3\n1 2\n", " error 1"},
+        {"12a,3b\n1 2\n", " error 1"},
+        {"x -.5y\n1 2\n", " error 1"},
+        {"1 2 3\n", " error 1"},
+        {"nan\n1 2\n", " error 1"},
+        {"1#\n", " error 1"},
     };
     for (const auto& c : cases) {
         expect_read_however_cut(c);
@@ -206,6 +225,9 @@ TEST(Xyt2svgReader, NumbersAreAtMost1024CharactersLong)
     EXPECT_EQ(read_in_pieces("1 " + longest + "\n", {}), vertex.substr(0, 1) + "1.000000,0.000000");
     EXPECT_EQ(read_in_pieces("0 0\n0" + longest + " 0\n", {}), vertex + " error 2");
     EXPECT_EQ(read_in_pieces("0 0\n0" + longest + "\n", {1000}), vertex + " error 2");
+    // A word too long for a number still begins as one, or does not.
+    EXPECT_EQ(read_in_pieces("1" + longest + ",y\n1 2\n", {600}), " error 1");
+    EXPECT_EQ(read_in_pieces("x" + longest + ",y\n1 2\n", {600}), " 1.000000,2.000000");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -224,40 +226,33 @@ bool read_style(char option, std::string_view value, picture_style& style, std::
     }
 }
 
-// The style option a word names, by its short letter, or 0; `value` is what
-// follows a long name's '=', or a short name's letter, if anything does
-// ("--size=1600", "-s1600").
-char style_option(std::string_view word, std::string_view& value, bool& has_value)
+// getopt_long's names of the options. "--color" is "--colour" spelt the
+// American way.
+constexpr option long_options[] = {{"size", required_argument, nullptr, 's'},
+                                   {"width", required_argument, nullptr, 'w'},
+                                   {"colour", required_argument, nullptr, 'c'},
+                                   {"color", required_argument, nullptr, 'c'},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, 'V'},
+                                   {nullptr, 0, nullptr, 0}};
+
+// '-': each file name comes back in its place as the option 1, so that
+// options may stand among the names whatever POSIXLY_CORRECT says, and the
+// order of the names is kept; ':': a missing value is told apart from an
+// unknown option.
+constexpr const char* short_options = "-:s:w:c:hV";
+
+// Whether a word that begins with "--" names a long option in full, with or
+// without a value after '='. getopt_long would take "--siz" for "--size".
+bool is_whole_long_name(std::string_view word)
 {
-    struct name {
-        std::string_view short_name;
-        std::string_view long_name;
-        char option;
-    };
-    static constexpr name names[] = {{"-s", "--size", 's'},
-                                     {"-w", "--width", 'w'},
-                                     {"-c", "--colour", 'c'},
-                                     {"", "--color", 'c'}};
-    if (!word.starts_with("--")) {
-        for (const name& n : names) {
-            if (!n.short_name.empty() && word.starts_with(n.short_name)) {
-                has_value = word.size() > n.short_name.size();
-                value = word.substr(n.short_name.size());
-                return n.option;
-            }
-        }
-        return 0;
-    }
-    const std::size_t equals = word.find('=');
-    const std::string_view before = word.substr(0, equals);
-    has_value = equals != std::string_view::npos;
-    for (const name& n : names) {
-        if (before == n.long_name) {
-            value = has_value ? word.substr(equals + 1) : std::string_view();
-            return n.option;
+    const std::string_view name = word.substr(2, word.find('=') - 2);
+    for (const option& o : long_options) {
+        if (o.name != nullptr && name == o.name) {
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 command_line wrong(std::string complaint)
@@ -269,47 +264,65 @@ command_line wrong(std::string complaint)
 
 }  // namespace
 
-command_line read_command_line(int argc, const char* const* argv)
+command_line read_command_line(int argc, char* const* argv)
 {
     command_line result;
     std::string_view names[2];
     int name_count = 0;
-    bool options_ended = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (options_ended || word == "-" || !word.starts_with("-")) {
-            if (name_count == 2) {
+    const auto add_name = [&](std::string_view name) {
+        if (name_count == 2) {
+            return false;
+        }
+        names[name_count++] = name;
+        return true;
+    };
+    opterr = 0;  // the messages are this program's own
+    optind = 0;  // a scan from the start, in every C library
+    for (;;) {
+        // Every scan begins at a new word: a word that holds more than one
+        // option ends the scan.
+        const int word = optind == 0 ? 1 : optind;
+        const int letter = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (letter == -1) {
+            break;
+        }
+        if (letter == 1) {
+            if (!add_name(optarg)) {
                 return wrong("");
             }
-            names[name_count++] = word;
             continue;
         }
-        if (word == "--") {
-            options_ended = true;
-            continue;
+        // A word holds one option, by its whole name: getopt_long would
+        // read "-hV" as -h and -V.
+        const std::string_view text = argv[word];
+        const bool long_name = text.starts_with("--");
+        const bool one_option = long_name ? is_whole_long_name(text) : optind > word;
+        // MinGW-w64's getopt_long also says ':' for a value given to an
+        // option that takes none ("--help=yes"), which is unknown here.
+        const bool missing_value =
+            letter == ':' && !(long_name && text.find('=') != std::string_view::npos);
+        if (missing_value && one_option) {
+            return wrong("option " + std::string(text) + " needs a value");
         }
-        if (word == "--help" || word == "-h") {
+        if (letter == '?' || letter == ':' || !one_option) {
+            return wrong("unknown option " + std::string(text));
+        }
+        if (letter == 'h') {
             result.what = command_line::request::help;
             return result;
         }
-        if (word == "--version" || word == "-V") {
+        if (letter == 'V') {
             result.what = command_line::request::version;
             return result;
         }
-        std::string_view value;
-        bool has_value = false;
-        const char option = style_option(word, value, has_value);
-        if (option == 0) {
-            return wrong("unknown option " + std::string(word));
-        }
-        if (!has_value) {
-            if (i + 1 == argc) {
-                return wrong("option " + std::string(word) + " needs a value");
-            }
-            value = argv[++i];
-        }
-        if (!read_style(option, value, result.style, result.complaint)) {
+        if (!read_style(static_cast<char>(letter), optarg, result.style, result.complaint)) {
             return wrong(result.complaint);
+        }
+    }
+    // The words after "--", all names.
+    for (int i = optind; i < argc; ++i) {
+        if (!add_name(argv[i])) {
+            return wrong("");
         }
     }
     if (name_count == 0) {

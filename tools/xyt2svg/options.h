@@ -19,10 +19,12 @@ struct command_line {
     picture_style style;
 };
 
-// Reads the words after the program's name. Options may stand before, between
-// and after the file names; "--" ends them, and "-" is a file name. A value
-// is the next word, or joined: "-s1600", "--size=1600".
-command_line read_command_line(int argc, const char* const* argv);
+// Reads the words after the program's name, through getopt_long. Options
+// may stand before, between and after the file names; "--" ends them, and
+// "-" is a file name. A value is the next word, or joined: "-s1600",
+// "--size=1600". A word holds one option, by its whole name: "-hV" and
+// "--siz" are unknown options.
+command_line read_command_line(int argc, char* const* argv);
 
 // The picture's name beside a vertex file: the name cut at the last '.' of
 // its file name and ".svg" put in its place, or ".svg" appended where there

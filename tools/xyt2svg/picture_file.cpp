@@ -10,6 +10,7 @@
 
 #include "file_system.h"
 #include "output_file.h"
+#include "progress.h"
 #include "svg.h"
 #include "vertex_file.h"
 
@@ -30,6 +31,7 @@ using open_file = std::unique_ptr<std::FILE, file_closer>;
 
 void say(const std::string& message)
 {
+    clear_progress();
     (void)std::fprintf(stderr, "xyt2svg: %s\n", message.c_str());
 }
 
@@ -59,6 +61,7 @@ template <class After> reading read_through(std::FILE* in, vertex_reader& reader
     std::vector<char> block(block_size);
     std::size_t got = 0;
     while ((got = std::fread(block.data(), 1, block.size(), in)) != 0) {
+        advance_progress(got);
         const std::string_view bytes(block.data(), got);
         if (!reader.read(bytes)) {
             return reading::bad_line;
@@ -143,6 +146,8 @@ int draw_picture(const command_line& request)
         return fail(copy_failure + because(errno));
     }
 
+    // The vertex file is read twice, or read and its copy read.
+    begin_progress(in, vertex_name, 2);
     drawing_bounds bounds;
     vertex_reader first_reader(bounds);
     const reading first = read_through(in, first_reader, [&](std::string_view bytes) {
@@ -200,6 +205,7 @@ int draw_picture(const command_line& request)
         return fail(reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name,
                                     reason));
     }
+    clear_progress();
     return 0;
 }
 

@@ -46,6 +46,24 @@ bool read_short_whole_number(std::string_view text, double& value)
     return true;
 }
 
+// Whether a word of a line is a number or begins as a decimal one does
+// ("12a", "-.5x"): such a word keeps a first line from being a heading.
+bool holds_number(std::string_view word)
+{
+    double value = 0;
+    if (read_number(word, value)) {
+        return true;
+    }
+    std::size_t at = 0;
+    if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
+        ++at;
+    }
+    if (at < word.size() && word[at] == '.') {
+        ++at;
+    }
+    return at < word.size() && word[at] >= '0' && word[at] <= '9';
+}
+
 }  // namespace
 
 bool read_number(std::string_view text, double& value)
@@ -108,7 +126,7 @@ bool vertex_reader::read(std::string_view bytes)
             if (!end_comma()) {
                 return false;
             }
-        } else if (c == '#' && values_read_ == 0 && number_size_ == 0) {
+        } else if (c == '#' && values_read_ == 0 && number_size_ == 0 && !first_line_bad_) {
             comment_ = true;
         } else {
             gather(c);
@@ -145,21 +163,37 @@ void vertex_reader::end_byte_order_mark()
     mark_read_ = -1;
 }
 
+// The line read cannot be a vertex or a break. On the first line, which may
+// be a heading, that is known only at its end.
+void vertex_reader::bad_line()
+{
+    if (line_ == 1) {
+        first_line_bad_ = true;
+    } else {
+        failed_ = true;
+    }
+}
+
 // Ends the number being gathered, if any: the line's first or second.
 bool vertex_reader::end_number()
 {
     if (failed_ || number_size_ == 0) {
         return !failed_;
     }
-    double value = 0;
-    if (number_size_ > longest_number || values_read_ == 2 ||
-        !read_number(std::string_view(number_, number_size_), value)) {
-        failed_ = true;
-        return false;
-    }
-    values_[values_read_++] = value;
+    const bool too_long = number_size_ > longest_number;
+    const std::string_view word(number_, too_long ? longest_number : number_size_);
     number_size_ = 0;
-    return true;
+    double value = 0;
+    const bool number = !too_long && read_number(word, value);
+    if (line_ == 1 && !first_line_has_number_) {
+        first_line_has_number_ = number || holds_number(word);
+    }
+    if (!number || values_read_ == 2) {
+        bad_line();
+    } else if (!first_line_bad_) {
+        values_[values_read_++] = value;
+    }
+    return !failed_;
 }
 
 // A comma stands between a line's first number and its second, once.
@@ -169,24 +203,27 @@ bool vertex_reader::end_comma()
         return false;
     }
     if (values_read_ != 1 || comma_) {
-        failed_ = true;
-        return false;
+        bad_line();
     }
     comma_ = true;
-    return true;
+    return !failed_;
 }
 
 // Ends a line whose numbers are all gathered. A comma with no number after
-// it leaves one number read, and so fails as a single number does.
+// it leaves one number read, and so fails as a single number does. A first
+// line that is bad and holds no number is a heading, such as the "x,y" of a
+// spreadsheet, and is passed over.
 void vertex_reader::end_line()
 {
     comment_ = false;
     comma_ = false;
     if (values_read_ == 1) {
-        failed_ = true;
-        return;
+        bad_line();
     }
-    if (values_read_ == 2) {
+    if (first_line_bad_) {
+        failed_ = first_line_has_number_;
+        first_line_bad_ = false;
+    } else if (values_read_ == 2) {
         // NaN is no magnitude at all, so it takes the break's side.
         if (std::abs(values_[0]) <= break_magnitude && std::abs(values_[1]) <= break_magnitude) {
             sink_.vertex(values_[0], values_[1]);

@@ -31,8 +31,10 @@ bool read_number(std::string_view text, double& value);
 // (NaN), is a break. Blank lines are skipped, and so are comment lines: those
 // whose first character other than blanks is '#'. A '#' after a number is no
 // comment but a bad line. A UTF-8 byte-order mark that begins the file is
-// read as nothing. Stops at the first other line, which error_line() then
-// gives.
+// read as nothing. A first line that is none of these and holds no number,
+// no word that is one or begins as one ("x,y", "X (mm);Y (mm)"), is a
+// heading and read as nothing too. Stops at the first other line, which
+// error_line() then gives.
 class vertex_reader {
 public:
     // The longest number read; a longer one is not a number.
@@ -55,6 +57,7 @@ private:
     void end_line();
     void gather(char c);
     void end_byte_order_mark();
+    void bad_line();
 
     stroke_sink& sink_;
     long long line_ = 1;
@@ -68,6 +71,10 @@ private:
     char number_[longest_number + 1] = {};
     std::size_t number_size_ = 0;  // longest_number + 1: too long to be one
     bool failed_ = false;
+    // The first line is bad as a table's line; whether it is a heading is
+    // told at its end, until which its words are only looked at.
+    bool first_line_bad_ = false;
+    bool first_line_has_number_ = false;
 };
 
 }  // namespace xyt2svg
