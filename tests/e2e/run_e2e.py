@@ -6,7 +6,8 @@ the exact bytes written, the messages after the banner, and the exit status.
                [--corpus DIR] [--reference PATH] [--generator PATH]
 
 --runner prefixes every command of the build under test (e.g. "wine" for a
-Windows build, "qemu-s390x -L SYSROOT" for a cross build, "qemu-x86_64 -cpu
+Windows build, "node --no-experimental-fetch" for one with emscripten,
+"qemu-s390x -L SYSROOT" for a cross build, "qemu-x86_64 -cpu
 core2duo" for a processor without AVX). --reference names another polyxy,
 run as it is (the native one), that must convert every drawing alike; the
 group "reference" compares the two on the fixtures, the sample, the stored
@@ -45,9 +46,13 @@ VERTEX_LINE = re.compile(rb"(?:-?[1-9][0-9]*|0) (?:-?[1-9][0-9]*|0)\r\n|1e307 1e
 CASES = []
 
 
-def case(group, posix_only=False, windows_only=False):
+def case(group, posix_only=False, windows_only=False, node=True):
+    """node=False: the case needs more of the system than a program built
+    with emscripten has under node, which gives it the files but not the
+    rest: its standard streams are node's own, not the files they were given,
+    and a signal ends node without the program's handler."""
     def register(function):
-        CASES.append((group, function.__name__, posix_only, windows_only, function))
+        CASES.append((group, function.__name__, posix_only, windows_only, node, function))
         return function
     return register
 
@@ -72,10 +77,11 @@ def lost_under_wine(ctx, done):
 
 
 class Context:
-    def __init__(self, command_prefix, folder, windows):
+    def __init__(self, command_prefix, folder, windows, node=False):
         self.prefix = command_prefix
         self.folder = Path(folder)
         self.windows = windows
+        self.node = node
         self.xyt2svg = None
         self.generator = None
         self.corpus = None
@@ -644,8 +650,9 @@ def an_output_that_is_the_input_is_refused(ctx):
         expect_file(ctx, source, DRAWN)
     # The same file as the standard input, and as the standard output: opened
     # to append, so that the input is still whole when the program starts.
-    # (Wine cannot tell which file a standard stream it was given is.)
-    if not ctx.windows:
+    # (Wine cannot tell which file a standard stream it was given is, nor can
+    # a program under node.)
+    if not ctx.windows and not ctx.node:
         with open(ctx.path("a.xyt"), "rb") as stream:
             draw(ctx, "-", "a.xyt", stdin=stream, status=1,
                  message=b"xyt2svg: output file a.xyt is the input file\n")
@@ -687,7 +694,8 @@ def a_dash_reads_standard_input_and_writes_standard_output(ctx):
     expect_no_scratch_files(ctx, ctx.folder)
 
 
-@case("xyt2svg", posix_only=True)
+# Under node, a named pipe cannot be read as a file.
+@case("xyt2svg", posix_only=True, node=False)
 def pipes_by_name_are_read_once_and_written_in_place(ctx):
     data = (EXAMPLES / "house.xyt").read_bytes()
     picture = (EXAMPLES / "house.svg").read_bytes()
@@ -783,7 +791,7 @@ def start_drawing_from_a_pipe(ctx, *words, ignored=()):
     return run
 
 
-@case("xyt2svg", posix_only=True)
+@case("xyt2svg", posix_only=True, node=False)
 def an_interrupted_run_removes_its_new_picture(ctx):
     for number in INTERRUPTIONS:
         ctx.write("v.svg", b"previous picture")
@@ -1038,17 +1046,18 @@ def main():
 
     prefix = shlex.split(args.runner) + [str(Path(args.polyxy).resolve())]
     windows = args.polyxy.lower().endswith(".exe")
+    node = args.polyxy.lower().endswith(".js")  # built with emscripten
     corpus = Path(args.corpus) if args.corpus and Path(args.corpus).is_dir() else None
     passed = failed = skipped = missing = 0
-    for group, name, posix_only, windows_only, function in CASES:
+    for group, name, posix_only, windows_only, under_node, function in CASES:
         if args.group and group not in args.group:
             continue
-        if (posix_only and windows) or (windows_only and not windows):
+        if (posix_only and windows) or (windows_only and not windows) or (node and not under_node):
             skipped += 1
             continue
         started = time.monotonic()
         with tempfile.TemporaryDirectory(prefix="polyxy-e2e-") as folder:
-            ctx = Context(prefix, folder, windows)
+            ctx = Context(prefix, folder, windows, node)
             ctx.corpus = corpus
             ctx.reference = [str(Path(args.reference).resolve())] if args.reference else None
             ctx.emulated = bool(args.runner)
