@@ -3,7 +3,6 @@
 // counts and the two files to download.
 'use strict';
 
-const worker = new Worker('worker.js');
 const results = document.getElementById('results');
 const drawings = new Map();  // by id: the elements of a drawing's entry
 let nextId = 0;
@@ -30,7 +29,7 @@ function add(file) {
   entry.dataset.state = 'waiting';
   results.append(entry);
   drawings.set(id, { entry, progress, status, name: file.name });
-  worker.postMessage({ id, file });
+  worker?.postMessage({ id, file });
 }
 
 function link(blob, name, text) {
@@ -64,7 +63,7 @@ async function show(drawing, result) {
   entry.dataset.state = 'done';
 }
 
-worker.onmessage = (event) => {
+function answered(event) {
   const message = event.data;
   const drawing = drawings.get(message.id);
   if (message.kind === 'progress') {
@@ -78,13 +77,24 @@ worker.onmessage = (event) => {
     drawing.status.className = 'failure';
     drawing.entry.dataset.state = 'failed';
   }
-};
+}
 
-worker.onerror = (event) => {
-  const unavailable = document.getElementById('unavailable');
-  unavailable.textContent = `The converter did not start: ${event.message || 'no worker'}.`;
-  unavailable.hidden = false;
-};
+function unavailable(reason) {
+  const said = document.getElementById('unavailable');
+  said.textContent = `The converter did not start: ${reason}`;
+  said.hidden = false;
+}
+
+// Chromium refuses a worker to a page opened from a file:// address.
+let worker;
+try {
+  worker = new Worker('worker.js');
+  worker.onmessage = answered;
+  worker.onerror = (event) => unavailable(event.message || 'the worker failed.');
+} catch (failure) {
+  unavailable(`${failure.message} Open the page from a web server, ` +
+              'such as python3 -m http.server in its folder.');
+}
 
 const input = document.getElementById('drawings');
 input.addEventListener('change', () => {

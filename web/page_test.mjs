@@ -12,8 +12,10 @@
 // 20M by default); the test says how long it took in the page and the
 // renderer processes' peak resident memory. A screenshot of the page with
 // examples/house.plt alone goes to FOLDER/house.png, and one with every
-// drawing to FOLDER/page.png.
+// drawing to FOLDER/page.png. Without puppeteer-core or the browser the test
+// ends with status 77, skipped.
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -21,7 +23,6 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
-import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repository = path.dirname(here);
@@ -40,6 +41,17 @@ for (const name of ['page', 'polyxy', 'xyt2svg', 'generator', 'artifacts']) {
   if (!options[name]) {
     throw new Error(`--${name} is needed`);
   }
+}
+
+// 77: what the test needs is missing, and CTest reports it skipped.
+const puppeteer = (await import('puppeteer-core').catch(() => ({}))).default;
+if (!puppeteer) {
+  console.log('skipped: no puppeteer-core (npm ci in web/)');
+  process.exit(77);
+}
+if (!fs.existsSync(options.browser)) {
+  console.log(`skipped: no browser at ${options.browser}`);
+  process.exit(77);
 }
 
 const failures = [];
@@ -131,7 +143,7 @@ const browser = await puppeteer.launch({ executablePath: options.browser, args,
                                          protocolTimeout: 600000 });
 try {
   const page = await browser.newPage();
-  await page.setViewport({ width: 900, height: 700 });
+  await page.setViewport({ width: 860, height: 640 });
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
   page.on('pageerror', (error) => check(false, `the page threw: ${error.message}`));
@@ -173,30 +185,29 @@ try {
     check(shown.picture, `${name}: no picture shown`);
     check(JSON.stringify(shown.links) === JSON.stringify([expected.vertexName, expected.pictureName]),
           `${name}: the downloads are named ${shown.links}`);
-    // The bytes behind each link, read in the page. (Chromium's own
-    // download of a blob link stalls in headless mode, leaving an empty
-    // .crdownload file.)
+    // The bytes behind each link, as their size and SHA-256 digest, taken in
+    // the page. (Chromium's own download of a blob link stalls in headless
+    // mode, leaving an empty .crdownload file.)
     const links = await entry.$$eval('a[download]', (anchors) => Promise.all(anchors.map(
       async (a) => {
-        const data = await new Promise((resolve) => {
-          const reader = new FileReader();
-          reader.onload = () => resolve(reader.result);
-          fetch(a.href).then((response) => response.blob()).then((blob) => reader.readAsDataURL(blob));
-        });
-        return data.slice(data.indexOf(',') + 1);
+        const bytes = await (await fetch(a.href)).arrayBuffer();
+        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+        return { size: bytes.byteLength,
+                 digest: [...digest].map((byte) => byte.toString(16).padStart(2, '0')).join('') };
       })));
     for (const [link, file] of [[0, 'vertexFile'], [1, 'picture']]) {
-      const got = links[link] === undefined ? null : Buffer.from(links[link], 'base64');
-      check(got !== null && got.equals(expected[file]),
-            `${name}: ${shown.links[link]} (${got?.length} bytes) differs from ` +
-            `what the native programs write (${expected[file].length} bytes)`);
+      const want = { size: expected[file].length,
+                     digest: createHash('sha256').update(expected[file]).digest('hex') };
+      check(JSON.stringify(links[link]) === JSON.stringify(want),
+            `${name}: ${shown.links[link]} (${JSON.stringify(links[link])}) differs from ` +
+            `what the native programs write (${JSON.stringify(want)})`);
     }
     return expected;
   }
 
   await convert(['house.plt']);
   await compare(0, 'house.plt');
-  await page.screenshot({ path: path.join(options.artifacts, 'house.png') });
+  await page.screenshot({ path: path.join(options.artifacts, 'house.png'), fullPage: true });
 
   await convert(['not_hpgl.plt', 'features.plt']);
   const notHpgl = await compare(1, 'not_hpgl.plt');
@@ -207,11 +218,8 @@ try {
 
   const seconds = await convert([large]);
   const inWorker = Number(await page.$eval('li.drawing:last-child', (entry) => entry.dataset.seconds));
-  await compare(3, large);
-  await page.screenshot({ path: path.join(options.artifacts, 'page.png'), fullPage: true });
-
   // The worker's memory is the renderer's; the browser's other processes
-  // are left out.
+  // are left out. Taken before the test reads the files back.
   let peak = 0;
   for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
@@ -226,7 +234,12 @@ try {
   }
   const size = fs.statSync(path.join(scratch, large)).size;
   console.log(`${large}: ${(size / 1048576).toFixed(1)} MiB converted and drawn in the page in ` +
-              `${seconds.toFixed(1)} s (${inWorker.toFixed(1)} s of it in the worker); the renderer's peak resident memory ${(peak / 1024).toFixed(0)} MiB`);
+              `${seconds.toFixed(1)} s (${inWorker.toFixed(1)} s of it in the worker); the renderer's peak ` +
+              `resident memory ${(peak / 1024).toFixed(0)} MiB, the page's JavaScript heap ` +
+              `${((await page.metrics()).JSHeapUsedSize / 1048576).toFixed(0)} MiB`);
+
+  await compare(3, large);
+  await page.screenshot({ path: path.join(options.artifacts, 'page.png'), fullPage: true });
 
   const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('blob:'));
   check(elsewhere.length === 0, `requests beyond the page's own files: ${elsewhere.join(' ')}`);

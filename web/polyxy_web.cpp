@@ -2,8 +2,6 @@
 // bytes that the page's worker hands over in pieces and takes back in pieces.
 // The worker reads the browser's file and gathers what the sinks give; the
 // conversion and the picture are the programs' own code.
-#include <emscripten.h>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -110,12 +108,13 @@ double bad_line = 0;
 
 }  // namespace
 
+// The page's worker calls these, which the build exports by name.
 extern "C" {
 
 // Converts the drawing named `input_name` into the vertex file, with the
 // banner and messages polyxy writes on its error stream. Returns polyxy's
 // exit status.
-EMSCRIPTEN_KEEPALIVE int polyxy_web_convert(const char* input_name)
+int polyxy_web_convert(const char* input_name)
 {
     worker_sink message_stream(messages);
     polyxy::message_sink = &message_stream;
@@ -130,7 +129,7 @@ EMSCRIPTEN_KEEPALIVE int polyxy_web_convert(const char* input_name)
 // Draws the vertex file as xyt2svg draws it by default, reading it twice.
 // Returns 0 when the picture was drawn, 1 when the vertex file did not read
 // (polyxy_web_bad_line() tells where) or the picture could not be taken.
-EMSCRIPTEN_KEEPALIVE int polyxy_web_draw()
+int polyxy_web_draw()
 {
     vertex_count = stroke_count = bad_line = 0;
     counted_bounds counted;
@@ -166,28 +165,28 @@ EMSCRIPTEN_KEEPALIVE int polyxy_web_draw()
     return written ? 0 : 1;
 }
 
-EMSCRIPTEN_KEEPALIVE double polyxy_web_vertices()
+double polyxy_web_vertices()
 {
     return vertex_count;
 }
-EMSCRIPTEN_KEEPALIVE double polyxy_web_strokes()
+double polyxy_web_strokes()
 {
     return stroke_count;
 }
-EMSCRIPTEN_KEEPALIVE double polyxy_web_bad_line()
+double polyxy_web_bad_line()
 {
     return bad_line;
 }
 
 // The vertex file's name as polyxy gives it from the drawing's name alone.
-EMSCRIPTEN_KEEPALIVE const char* polyxy_web_vertex_file_name(const char* drawing_name)
+const char* polyxy_web_vertex_file_name(const char* drawing_name)
 {
     returned_name = polyxy::output_name_from_input(drawing_name);
     return returned_name.c_str();
 }
 
 // The picture's name as xyt2svg gives it beside the vertex file.
-EMSCRIPTEN_KEEPALIVE const char* polyxy_web_picture_name(const char* vertex_file_name)
+const char* polyxy_web_picture_name(const char* vertex_file_name)
 {
     returned_name = xyt2svg::picture_name(vertex_file_name);
     return returned_name.c_str();

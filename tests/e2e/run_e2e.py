@@ -9,7 +9,8 @@ the exact bytes written, the messages after the banner, and the exit status.
 Windows build, "node --no-experimental-fetch" for one with emscripten,
 "qemu-s390x -L SYSROOT" for a cross build, "qemu-x86_64 -cpu
 core2duo" for a processor without AVX). --reference names another polyxy,
-run as it is (the native one), that must convert every drawing alike; the
+run as it is (the native one), that must convert every drawing alike, and
+--xyt2svg-reference another xyt2svg that must draw them alike; the
 group "reference" compares the two on the fixtures, the sample, the stored
 regressions and drawings of every style from --generator (bench's
 generate_drawing, run with the runner), and the group "corpus" on the corpus.
@@ -369,6 +370,9 @@ def corpus_converts_without_crash_or_hang(ctx):
             if (done.returncode, BANNER.sub(b"", done.stderr, count=1)) != (status, messages) \
                     or ctx.path("same.xyt").read_bytes() != output:
                 raise Failure(f"{drawing.name}: the reference build converts it otherwise")
+            difference = picture_difference(ctx, "out.xyt")
+            if difference:
+                raise Failure(f"{drawing.name}: the reference xyt2svg draws it otherwise: {difference}")
         if ctx.xyt2svg:
             drawn = any(line not in (b"", b"1e307 1e307") for line in output.split(b"\r\n"))
             draw(ctx, "out.xyt", "out.svg", message=b"" if drawn else
@@ -383,6 +387,28 @@ def corpus_converts_without_crash_or_hang(ctx):
 # Two drawings of each style: one block end or more falls in each, at
 # different places.
 GENERATED = [("256K", "1"), ("256K", "2")]
+
+
+def picture_difference(ctx, vertex_name):
+    """How the picture of `vertex_name` by the xyt2svg under test differs
+    from the one by --xyt2svg-reference, or None when they are alike or there
+    is no reference."""
+    if ctx.xyt2svg is None or ctx.xyt2svg_reference is None:
+        return None
+    runs = []
+    for command, picture in ((ctx.xyt2svg, "drawn.svg"), (ctx.xyt2svg_reference, "same.svg")):
+        ctx.path(picture).unlink(missing_ok=True)
+        done = subprocess.run(command + [vertex_name, picture], cwd=ctx.folder, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        runs.append((done.returncode, done.stderr,
+                     ctx.path(picture).read_bytes() if ctx.path(picture).exists() else None))
+    if runs[0] == runs[1]:
+        return None
+    (status, messages, svg), (same_status, same_messages, same_svg) = runs
+    return (f"xyt2svg: status {status}, messages {messages[:200]!r}, {len(svg or b'')} bytes; "
+            f"the reference status {same_status}, messages {same_messages[:200]!r}, "
+            f"{len(same_svg or b'')} bytes" + ("" if svg is None or same_svg is None else
+                                               ", " + first_difference(svg, same_svg)))
 
 
 def first_difference(got, expected):
@@ -439,6 +465,8 @@ def every_drawing_converts_as_the_reference_does(ctx):
             differ.append(f"{name}: vertex file " + (
                 first_difference(output, same) if None not in (output, same)
                 else f"written: {output is not None}, by the reference: {same is not None}"))
+        elif output is not None and (difference := picture_difference(ctx, "out.xyt")):
+            differ.append(f"{name}: {difference}")
     if differ:
         raise Failure(f"{len(differ)} differences from {shlex.join(ctx.reference)} in "
                       f"{len(drawings)} drawings (STYLE-SIZE-SEED.plt is written by "
@@ -1039,6 +1067,9 @@ def main():
     parser.add_argument("--xyt2svg")
     parser.add_argument("--reference", help="another polyxy that must convert every drawing alike")
     parser.add_argument("--generator", help="bench's generate_drawing, for the group reference")
+    parser.add_argument("--xyt2svg-reference",
+                        help="another xyt2svg that must draw every vertex file of the groups "
+                             "reference and corpus alike")
     parser.add_argument("--runner", default="")
     parser.add_argument("--group", action="append")
     parser.add_argument("--corpus")
@@ -1060,6 +1091,8 @@ def main():
             ctx = Context(prefix, folder, windows, node)
             ctx.corpus = corpus
             ctx.reference = [str(Path(args.reference).resolve())] if args.reference else None
+            ctx.xyt2svg_reference = ([str(Path(args.xyt2svg_reference).resolve())]
+                                     if args.xyt2svg_reference else None)
             ctx.emulated = bool(args.runner)
             if args.generator:
                 ctx.generator = shlex.split(args.runner) + [str(Path(args.generator).resolve())]

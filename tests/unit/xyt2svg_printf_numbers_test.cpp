@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,15 @@ std::string to_chars_general3(double value)
     char text[400];
     return {text,
             std::to_chars(text, text + sizeof text, value, std::chars_format::general, 3).ptr};
+}
+
+// A fixed sequence of 64-bit values (splitmix64), so that a failure repeats.
+std::uint64_t next_bits(std::uint64_t& state)
+{
+    std::uint64_t bits = state += 0x9E3779B97F4A7C15;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EB;
+    return bits ^ (bits >> 31);
 }
 
 TEST(Xyt2svgPrintfNumbers, WriteWhatToCharsWrites)
@@ -62,17 +70,17 @@ TEST(Xyt2svgPrintfNumbers, WriteWhatToCharsWrites)
                                   0.00999951,
                                   1e-7,
                                   12345.6};
-    std::mt19937_64 random(31);
+    std::uint64_t state = 31;
     for (int i = 0; i < 20000; ++i) {
-        std::uint64_t bits = random();
+        std::uint64_t bits = next_bits(state);
         double value = 0;
         std::memcpy(&value, &bits, sizeof value);
         if (std::isfinite(value)) {
             values.push_back(value);
         }
         // Short decimals, as other programs write coordinates, at all scales.
-        const auto digits = static_cast<double>(random() % 100000);
-        const int scale = static_cast<int>(random() % 60) - 30;
+        const auto digits = static_cast<double>(next_bits(state) % 100000);
+        const int scale = static_cast<int>(next_bits(state) % 60) - 30;
         values.push_back(digits * std::pow(10.0, scale));
     }
     for (const double value : values) {

@@ -33,7 +33,7 @@ std::string printf_shortest(double value)
     if (e == std::string::npos) {
         return scientific;  // inf or nan
     }
-    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    const auto exponent = static_cast<int>(std::strtol(scientific.c_str() + e + 1, nullptr, 10));
     // The same digits in fixed notation: as many decimals as they reach
     // below the units, or none for a whole number.
     const int decimals = precision > exponent ? precision - exponent : 0;
