@@ -15,7 +15,6 @@
 // drawing to FOLDER/page.png. Without puppeteer-core or the browser the test
 // ends with status 77, skipped.
 import { execFileSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -64,7 +63,9 @@ function check(condition, what) {
 
 fs.rmSync(options.artifacts, { recursive: true, force: true });
 const scratch = path.join(options.artifacts, 'drawings');
+const downloads = path.resolve(options.artifacts, 'downloads');  // Chromium needs it whole
 fs.mkdirSync(scratch, { recursive: true });
+fs.mkdirSync(downloads);
 
 // The drawings, each in the scratch folder under the name the page is given,
 // so that the native programs see the same name in their messages.
@@ -140,7 +141,8 @@ if (process.getuid?.() === 0) {
 }
 const browser = await puppeteer.launch({ executablePath: options.browser, args,
                                          headless: true, defaultViewport: null,
-                                         protocolTimeout: 600000 });
+                                         protocolTimeout: 600000,
+                                         downloadBehavior: { policy: 'allow', downloadPath: downloads } });
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 860, height: 640 });
@@ -185,22 +187,21 @@ try {
     check(shown.picture, `${name}: no picture shown`);
     check(JSON.stringify(shown.links) === JSON.stringify([expected.vertexName, expected.pictureName]),
           `${name}: the downloads are named ${shown.links}`);
-    // The bytes behind each link, as their size and SHA-256 digest, taken in
-    // the page. (Chromium's own download of a blob link stalls in headless
-    // mode, leaving an empty .crdownload file.)
-    const links = await entry.$$eval('a[download]', (anchors) => Promise.all(anchors.map(
-      async (a) => {
-        const bytes = await (await fetch(a.href)).arrayBuffer();
-        const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
-        return { size: bytes.byteLength,
-                 digest: [...digest].map((byte) => byte.toString(16).padStart(2, '0')).join('') };
-      })));
+    // Each link downloaded as a click on it does, into the downloads folder.
+    const links = await entry.$$('a[download]');
     for (const [link, file] of [[0, 'vertexFile'], [1, 'picture']]) {
-      const want = { size: expected[file].length,
-                     digest: createHash('sha256').update(expected[file]).digest('hex') };
-      check(JSON.stringify(links[link]) === JSON.stringify(want),
-            `${name}: ${shown.links[link]} (${JSON.stringify(links[link])}) differs from ` +
-            `what the native programs write (${JSON.stringify(want)})`);
+      const target = path.join(downloads, shown.links[link] ?? 'missing');
+      fs.rmSync(target, { force: true });
+      await links[link]?.click();
+      // Chromium writes a download under another name and gives it its own
+      // when it is whole.
+      for (let waited = 0; waited < 1200 && !fs.existsSync(target); waited += 1) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      const got = fs.existsSync(target) ? fs.readFileSync(target) : null;
+      check(got !== null && got.equals(expected[file]),
+            `${name}: the downloaded ${shown.links[link]} (${got === null ? 'none' : `${got.length} bytes`}) ` +
+            `differs from what the native programs write (${expected[file].length} bytes)`);
     }
     return expected;
   }
