@@ -12,7 +12,8 @@
 // 20M by default); the test says how long it took in the page and the
 // renderer processes' peak resident memory. A screenshot of the page with
 // examples/house.plt alone goes to FOLDER/house.png, and one with every
-// drawing to FOLDER/page.png. Without puppeteer-core or the browser the test
+// drawing to FOLDER/page.png; the files downloaded go to FOLDER/downloads.
+// Without puppeteer-core or the browser the test
 // ends with status 77, skipped.
 import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
@@ -217,7 +218,22 @@ try {
   check(features.messages.includes("Can't get numeric argument"),
         'features.plt: polyxy gives no parameter message');
 
+  // The progress bar moves while the large drawing converts and is drawn.
+  await page.evaluate(() => {
+    window.progressSeen = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        if (change.target.matches('li.drawing')) {
+          window.progressSeen.push(change.target.dataset.state);
+        }
+      }
+    }).observe(document.getElementById('results'),
+               { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+  });
   const seconds = await convert([large]);
+  const seen = await page.evaluate(() => window.progressSeen);
+  check(seen.includes('converting') && seen.includes('drawing'),
+        `${large}: no progress shown while converting and drawing, only ${[...new Set(seen)]}`);
   const inWorker = Number(await page.$eval('li.drawing:last-child', (entry) => entry.dataset.seconds));
   // The worker's memory is the renderer's; the browser's other processes
   // are left out. Taken before the test reads the files back.
