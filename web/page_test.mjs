@@ -175,7 +175,6 @@ try {
       state: item.dataset.state,
       messages: item.querySelector('pre.messages')?.textContent,
       counts: item.querySelector('.counts')?.textContent,
-      picture: Boolean(item.querySelector('img')?.complete),
       links: [...item.querySelectorAll('a[download]')].map((a) => a.download),
     }));
     check(shown.state === 'done', `${name}: not done but ${shown.state}`);
@@ -185,7 +184,10 @@ try {
     check(shown.counts === counts(expected.vertexFile),
           `${name}: the counts shown are "${shown.counts}", the vertex file holds ` +
           `"${counts(expected.vertexFile)}"`);
-    check(shown.picture, `${name}: no picture shown`);
+    const image = await entry.$('img');
+    const drawn = image !== null && await image.evaluate((img) => img.decode().then(
+      () => img.naturalWidth > 0, () => false));
+    check(drawn, `${name}: no picture shown`);
     check(JSON.stringify(shown.links) === JSON.stringify([expected.vertexName, expected.pictureName]),
           `${name}: the downloads are named ${shown.links}`);
     // Each link downloaded as a click on it does, into the downloads folder.
