@@ -30,7 +30,13 @@ constinit const std::array<vertex_number, 65536> vertex_numbers = []() noexcept 
             text = __builtin_bswap64(text);
         }
     }
+#if defined(__cpp_lib_bit_cast)
     return std::bit_cast<std::array<vertex_number, 65536>>(digits);
+#else
+    // The C++ library of emscripten 3.1.6 has no std::bit_cast; its compiler
+    // has what std::bit_cast is made of.
+    return __builtin_bit_cast(std::array<vertex_number, 65536>, digits);
+#endif
 }();
 
 }  // namespace polyxy

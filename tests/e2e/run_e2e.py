@@ -6,9 +6,11 @@ the exact bytes written, the messages after the banner, and the exit status.
                [--corpus DIR] [--reference PATH] [--generator PATH]
 
 --runner prefixes every command of the build under test (e.g. "wine" for a
-Windows build, "qemu-s390x -L SYSROOT" for a cross build, "qemu-x86_64 -cpu
+Windows build, "node --no-experimental-fetch" for one with emscripten,
+"qemu-s390x -L SYSROOT" for a cross build, "qemu-x86_64 -cpu
 core2duo" for a processor without AVX). --reference names another polyxy,
-run as it is (the native one), that must convert every drawing alike; the
+run as it is (the native one), that must convert every drawing alike, and
+--xyt2svg-reference another xyt2svg that must draw them alike; the
 group "reference" compares the two on the fixtures, the sample, the stored
 regressions and drawings of every style from --generator (bench's
 generate_drawing, run with the runner), and the group "corpus" on the corpus.
@@ -47,9 +49,13 @@ VERTEX_LINE = re.compile(rb"(?:-?[1-9][0-9]*|0) (?:-?[1-9][0-9]*|0)\r\n|1e307 1e
 CASES = []
 
 
-def case(group, posix_only=False, windows_only=False):
+def case(group, posix_only=False, windows_only=False, node=True):
+    """node=False: the case needs more of the system than a program built
+    with emscripten has under node, which gives it the files but not the
+    rest: its standard streams are node's own, not the files they were given,
+    and a signal ends node without the program's handler."""
     def register(function):
-        CASES.append((group, function.__name__, posix_only, windows_only, function))
+        CASES.append((group, function.__name__, posix_only, windows_only, node, function))
         return function
     return register
 
@@ -74,10 +80,11 @@ def lost_under_wine(ctx, done):
 
 
 class Context:
-    def __init__(self, command_prefix, folder, windows):
+    def __init__(self, command_prefix, folder, windows, node=False):
         self.prefix = command_prefix
         self.folder = Path(folder)
         self.windows = windows
+        self.node = node
         self.xyt2svg = None
         self.generator = None
         self.corpus = None
@@ -647,6 +654,9 @@ def corpus_converts_without_crash_or_hang(ctx):
             if (done.returncode, BANNER.sub(b"", done.stderr, count=1)) != (status, messages) \
                     or ctx.path("same.xyt").read_bytes() != output:
                 raise Failure(f"{drawing.name}: the reference build converts it otherwise")
+            difference = picture_difference(ctx, "out.xyt")
+            if difference:
+                raise Failure(f"{drawing.name}: the reference xyt2svg draws it otherwise: {difference}")
         if ctx.xyt2svg:
             drawn = any(line not in (b"", b"1e307 1e307") for line in output.split(b"\r\n"))
             draw(ctx, "out.xyt", "out.svg", message=b"" if drawn else
@@ -661,6 +671,28 @@ def corpus_converts_without_crash_or_hang(ctx):
 # Two drawings of each style: one block end or more falls in each, at
 # different places.
 GENERATED = [("256K", "1"), ("256K", "2")]
+
+
+def picture_difference(ctx, vertex_name):
+    """How the picture of `vertex_name` by the xyt2svg under test differs
+    from the one by --xyt2svg-reference, or None when they are alike or there
+    is no reference."""
+    if ctx.xyt2svg is None or ctx.xyt2svg_reference is None:
+        return None
+    runs = []
+    for command, picture in ((ctx.xyt2svg, "drawn.svg"), (ctx.xyt2svg_reference, "same.svg")):
+        ctx.path(picture).unlink(missing_ok=True)
+        done = subprocess.run(command + [vertex_name, picture], cwd=ctx.folder, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        runs.append((done.returncode, done.stderr,
+                     ctx.path(picture).read_bytes() if ctx.path(picture).exists() else None))
+    if runs[0] == runs[1]:
+        return None
+    (status, messages, svg), (same_status, same_messages, same_svg) = runs
+    return (f"xyt2svg: status {status}, messages {messages[:200]!r}, {len(svg or b'')} bytes; "
+            f"the reference status {same_status}, messages {same_messages[:200]!r}, "
+            f"{len(same_svg or b'')} bytes" + ("" if svg is None or same_svg is None else
+                                               ", " + first_difference(svg, same_svg)))
 
 
 def first_difference(got, expected):
@@ -717,6 +749,8 @@ def every_drawing_converts_as_the_reference_does(ctx):
             differ.append(f"{name}: vertex file " + (
                 first_difference(output, same) if None not in (output, same)
                 else f"written: {output is not None}, by the reference: {same is not None}"))
+        elif output is not None and (difference := picture_difference(ctx, "out.xyt")):
+            differ.append(f"{name}: {difference}")
     if differ:
         raise Failure(f"{len(differ)} differences from {shlex.join(ctx.reference)} in "
                       f"{len(drawings)} drawings (STYLE-SIZE-SEED.plt is written by "
@@ -938,8 +972,9 @@ def an_output_that_is_the_input_is_refused(ctx):
         expect_file(ctx, source, DRAWN)
     # The same file as the standard input, and as the standard output: opened
     # to append, so that the input is still whole when the program starts.
-    # (Wine cannot tell which file a standard stream it was given is.)
-    if not ctx.windows:
+    # (Wine cannot tell which file a standard stream it was given is, nor can
+    # a program under node.)
+    if not ctx.windows and not ctx.node:
         with open(ctx.path("a.xyt"), "rb") as stream:
             draw(ctx, "-", "a.xyt", stdin=stream, status=1,
                  message=b"xyt2svg: output file a.xyt is the input file\n")
@@ -981,7 +1016,8 @@ def a_dash_reads_standard_input_and_writes_standard_output(ctx):
     expect_no_scratch_files(ctx, ctx.folder)
 
 
-@case("xyt2svg", posix_only=True)
+# Under node, a named pipe cannot be read as a file.
+@case("xyt2svg", posix_only=True, node=False)
 def pipes_by_name_are_read_once_and_written_in_place(ctx):
     data = (EXAMPLES / "house.xyt").read_bytes()
     picture = (EXAMPLES / "house.svg").read_bytes()
@@ -1072,7 +1108,7 @@ def start_drawing_from_a_pipe(ctx, *words, ignored=()):
     return run
 
 
-@case("xyt2svg", posix_only=True)
+@case("xyt2svg", posix_only=True, node=False)
 def an_interrupted_run_removes_its_new_picture(ctx):
     for number in INTERRUPTIONS:
         ctx.write("v.svg", b"previous picture")
@@ -1413,6 +1449,9 @@ def main():
     parser.add_argument("--xyt2svg")
     parser.add_argument("--reference", help="another polyxy that must convert every drawing alike")
     parser.add_argument("--generator", help="bench's generate_drawing, for the group reference")
+    parser.add_argument("--xyt2svg-reference",
+                        help="another xyt2svg that must draw every vertex file of the groups "
+                             "reference and corpus alike")
     parser.add_argument("--runner", default="")
     parser.add_argument("--group", action="append")
     parser.add_argument("--corpus")
@@ -1420,19 +1459,22 @@ def main():
 
     prefix = shlex.split(args.runner) + [str(Path(args.polyxy).resolve())]
     windows = args.polyxy.lower().endswith(".exe")
+    node = args.polyxy.lower().endswith(".js")  # built with emscripten
     corpus = Path(args.corpus) if args.corpus and Path(args.corpus).is_dir() else None
     passed = failed = skipped = missing = 0
-    for group, name, posix_only, windows_only, function in CASES:
+    for group, name, posix_only, windows_only, under_node, function in CASES:
         if args.group and group not in args.group:
             continue
-        if (posix_only and windows) or (windows_only and not windows):
+        if (posix_only and windows) or (windows_only and not windows) or (node and not under_node):
             skipped += 1
             continue
         started = time.monotonic()
         with tempfile.TemporaryDirectory(prefix="polyxy-e2e-") as folder:
-            ctx = Context(prefix, folder, windows)
+            ctx = Context(prefix, folder, windows, node)
             ctx.corpus = corpus
             ctx.reference = [str(Path(args.reference).resolve())] if args.reference else None
+            ctx.xyt2svg_reference = ([str(Path(args.xyt2svg_reference).resolve())]
+                                     if args.xyt2svg_reference else None)
             ctx.emulated = bool(args.runner)
             if args.generator:
                 ctx.generator = shlex.split(args.runner) + [str(Path(args.generator).resolve())]

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "printf_numbers.h"
+
 namespace xyt2svg {
 
 namespace {
@@ -30,9 +32,13 @@ void append_number(std::string& out, double value)
         append_whole(out, static_cast<std::int64_t>(value));  // a "-0" is written 0
         return;
     }
+#if defined(__cpp_lib_to_chars)
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
+#else
+    out += printf_shortest(value);
+#endif
 }
 
 // Plotter y grows upwards and SVG y downwards: every y is written negated.
@@ -46,10 +52,14 @@ void append_point(std::string& out, double x, double y)
 // A width in drawing units, to three significant digits: 0.0225, 8.19, 123.
 void append_width(std::string& out, double width)
 {
+#if defined(__cpp_lib_to_chars)
     char digits[32];
     const auto end =
         std::to_chars(digits, digits + sizeof digits, width, std::chars_format::general, 3).ptr;
     out.append(digits, end);
+#else
+    out += printf_general3(width);
+#endif
 }
 
 struct view {

@@ -77,6 +77,7 @@ bool read_number(std::string_view text, double& value)
     // from_chars reads what strtod reads, in the C locale whatever the
     // program's, but for a leading '+', hexadecimal and values out of range:
     // those are left to strtod itself.
+#if defined(__cpp_lib_to_chars)
     std::string_view unsigned_text = text;
     if (text.size() > 1 && text[0] == '+' && text[1] != '+' && text[1] != '-') {
         unsigned_text.remove_prefix(1);
@@ -86,11 +87,30 @@ bool read_number(std::string_view text, double& value)
     if (failure == std::errc{} && stop == end) {
         return true;
     }
+#else
+    // Without from_chars every other number goes to strtod, which in
+    // emscripten's C library takes some microseconds a number, in 128-bit
+    // arithmetic done in software: the last number read is kept with its
+    // value, as a vertex file repeats its break line's 1e307 throughout.
+    static std::string last_text;
+    static double last_value = 0;
+    if (!last_text.empty() && text == last_text) {
+        value = last_value;
+        return true;
+    }
+#endif
     // The program never sets a locale, so strtod's is the C locale.
     const std::string terminated(text);
     char* strtod_stop = nullptr;
     value = std::strtod(terminated.c_str(), &strtod_stop);
-    return strtod_stop == terminated.c_str() + terminated.size();  // a NUL inside ends it early
+    const bool read = strtod_stop == terminated.c_str() + terminated.size();  // a NUL ends it early
+#if !defined(__cpp_lib_to_chars)
+    if (read) {
+        last_text = terminated;
+        last_value = value;
+    }
+#endif
+    return read;
 }
 
 bool vertex_reader::read(std::string_view bytes)
