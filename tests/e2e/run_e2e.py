@@ -286,7 +286,8 @@ def output_that_is_the_input_is_refused(ctx):
         expect_file(ctx, source, DRAWING)
 
 
-@case("command_line", posix_only=True)
+# Under node, the standard streams are node's own, not files to open by name.
+@case("command_line", posix_only=True, node=False)
 def a_drawing_piped_through_the_standard_streams(ctx):
     # "-" and /dev/stdin hold no "." and would get ".plt"; written with "/./",
     # the names of the standard streams hold one and are opened as they are.
@@ -462,7 +463,9 @@ def a_failed_write_leaves_the_previous_output(ctx):
             expect_only(ctx, "big.plt", "big.xyt")
 
 
-@case("faults", posix_only=True)
+# Under node, a named pipe cannot be read as a file, and a signal ends node
+# without the program's handler.
+@case("faults", posix_only=True, node=False)
 def an_interrupted_conversion_leaves_the_previous_output(ctx):
     # The drawing comes through a named pipe held open, so that the run is
     # still converting when the signal comes.
@@ -527,6 +530,10 @@ def as_a_user_who_may_not_write(ctx):
             copy = ctx.path(Path(command[-1]).name)
             shutil.copyfile(command[-1], copy)
             copy.chmod(0o755)
+            # A program built for node is a script and its WebAssembly.
+            wasm = Path(command[-1]).with_suffix(".wasm")
+            if wasm.exists():
+                shutil.copyfile(wasm, ctx.path(wasm.name))
             command = command[:-1] + [str(copy)]
         programs.append(command and user + command)
     return mine, *programs
@@ -1180,7 +1187,9 @@ def draw_on_a_terminal(ctx, *words, delay, stdin=subprocess.DEVNULL):
     return run.wait(timeout=60), written
 
 
-@case("xyt2svg", posix_only=True)
+# Under node, the error stream is node's own, which the program never sees
+# as a terminal.
+@case("xyt2svg", posix_only=True, node=False)
 def progress_is_shown_on_a_terminal_and_cleared(ctx):
     # Four blocks of 64 KiB and a bit; each reading hands over each block.
     data = b"".join(f"{i % 3000} {i * 7 % 2000}\r\n".encode() for i in range(28000))
