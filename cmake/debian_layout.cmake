@@ -50,14 +50,8 @@ configure_file("${CPACK_POLYXY_SOURCE_DIR}/CHANGELOG.md" "${doc}/changelog" COPY
 configure_file("${CPACK_POLYXY_DEBIAN_CHANGELOG}" "${doc}/changelog.Debian" COPYONLY)
 polyxy_gzip("${doc}/changelog")
 polyxy_gzip("${doc}/changelog.Debian")
-# The one lintian tag that the package has, and why.
-set(overrides "${root}/share/lintian/overrides")
-file(MAKE_DIRECTORY "${overrides}")
-configure_file("${CPACK_POLYXY_SOURCE_DIR}/cmake/lintian-overrides"
-               "${overrides}/${CPACK_PACKAGE_NAME}" COPYONLY)
-file(CHMOD "${doc}/copyright" "${doc}/changelog.gz" "${doc}/changelog.Debian.gz"
-     "${overrides}/${CPACK_PACKAGE_NAME}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
-     WORLD_READ)
+file(CHMOD "${doc}/copyright" "${doc}/changelog.gz" "${doc}/changelog.Debian.gz" PERMISSIONS
+     OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The folders are made with the umask of whoever makes the package.
 file(GLOB top LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 file(CHMOD_RECURSE ${top} DIRECTORY_PERMISSIONS

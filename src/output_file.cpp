@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -184,22 +185,21 @@ fs::path file_path(const std::string& name)
 }
 
 // Where a symbolic link leads in the end; empty for a link to nowhere, which
-// is written in place, so that it stays a link. realpath, as
-// std::filesystem::canonical would bind three functions of the C library at
-// every start for it.
+// is written in place, so that it stays a link, and for a target longer than
+// PATH_MAX, written in place too. realpath, as std::filesystem::canonical
+// would bind three functions of the C library at every start for it; into a
+// buffer of known size, so that a build with _FORTIFY_SOURCE checks the call.
 std::string link_target(const std::string& name)
 {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(name, error))) {
         return name;
     }
-    char* const resolved = ::realpath(name.c_str(), nullptr);
-    if (resolved == nullptr) {
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved) == nullptr) {
         return std::string();
     }
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
+    return std::string(resolved);
 }
 
 bool opens_as_device(const std::string& /*name*/)
