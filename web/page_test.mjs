@@ -74,6 +74,8 @@ const large = `generated-${options.large}.plt`;
 fs.writeFileSync(path.join(scratch, large),
                  execFileSync(path.resolve(options.generator), [options.large, '31'],
                               { maxBuffer: 1 << 30 }));
+// Its last pair is drawn only when the line feed at the very end is read.
+fs.writeFileSync(path.join(scratch, 'last-pair.plt'), 'PD;PA10,20,30,40\n');
 for (const [from, name] of [['examples/house.plt', 'house.plt'],
                             ['tests/e2e/fixtures/not_hpgl.plt', 'not_hpgl.plt'],
                             ['tests/e2e/fixtures/features.plt', 'features.plt']]) {
@@ -213,12 +215,13 @@ try {
   await compare(0, 'house.plt');
   await page.screenshot({ path: path.join(options.artifacts, 'house.png'), fullPage: true });
 
-  await convert(['not_hpgl.plt', 'features.plt']);
+  await convert(['not_hpgl.plt', 'features.plt', 'last-pair.plt']);
   const notHpgl = await compare(1, 'not_hpgl.plt');
   check(notHpgl.messages.includes('is not HPGL'), 'not_hpgl.plt: polyxy does not say "is not HPGL"');
   const features = await compare(2, 'features.plt');
   check(features.messages.includes("Can't get numeric argument"),
         'features.plt: polyxy gives no parameter message');
+  await compare(3, 'last-pair.plt');
 
   // The progress bar moves while the large drawing converts and is drawn.
   await page.evaluate(() => {
@@ -257,7 +260,7 @@ try {
               `resident memory ${(peak / 1024).toFixed(0)} MiB, the page's JavaScript heap ` +
               `${((await page.metrics()).JSHeapUsedSize / 1048576).toFixed(0)} MiB`);
 
-  await compare(3, large);
+  await compare(4, large);
   await page.screenshot({ path: path.join(options.artifacts, 'page.png'), fullPage: true });
 
   const elsewhere = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith('blob:'));
