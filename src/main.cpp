@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "banner.h"
 #include "conversion_state.h"
 #include "file_names.h"
 #include "instruction_loop.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
     keep_standard_streams_apart();
     error_stream_sink messages;
     message_sink = &messages;
-    write_message("<polyxy " POLYXY_VERSION ": HPGL plotter drawing to vertex file>\n\n");
+    write_message(banner);
 
     if (argc != 2 && argc != 3) {
         usage(argc > 0 ? argv[0] : "");

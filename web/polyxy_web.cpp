@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "banner.h"
 #include "conversion_state.h"
 #include "file_names.h"
 #include "instruction_loop.h"
@@ -118,7 +119,7 @@ int polyxy_web_convert(const char* input_name)
 {
     worker_sink message_stream(messages);
     polyxy::message_sink = &message_stream;
-    polyxy::write_message("<polyxy " POLYXY_VERSION ": HPGL plotter drawing to vertex file>\n\n");
+    polyxy::write_message(polyxy::banner);
     worker_source input(drawing);
     worker_sink output(vertex_file);
     const int status = polyxy::convert(input, output, input_name);
