@@ -11,6 +11,7 @@
 #include "conversion_state.h"
 #include "hpgl_input.h"
 #include "memory_io.h"
+#include "vertex_lines.h"
 
 namespace polyxy::testing {
 
@@ -106,8 +107,5 @@ public:
 
 // `piece`, `times` times over.
 std::string repeat(std::string_view piece, std::size_t times);
-
-// The bytes "1e307 1e307" and the line end.
-inline constexpr std::string_view BREAK = "1e307 1e307\r\n";
 
 }  // namespace polyxy::testing

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "vertex_lines.h"
+
 namespace polyxy::testing {
 
 namespace {
@@ -32,20 +34,20 @@ std::string vertex_file_problem(std::string_view text)
 {
     std::size_t line_start = 0;
     for (int line_number = 1; line_start < text.size(); ++line_number) {
-        const std::size_t line_end = text.find("\r\n", line_start);
+        const std::size_t line_end = text.find(vertex_line_end, line_start);
         if (line_end == std::string_view::npos) {
-            return "line " + std::to_string(line_number) + " has no CR LF end";
+            return "line " + std::to_string(line_number) + " has no line end";
         }
         const std::string_view line = text.substr(line_start, line_end - line_start);
         const std::size_t space = line.find(' ');
-        const bool valid = line == "1e307 1e307" || (space != std::string_view::npos &&
-                                                     is_coordinate(line.substr(0, space)) &&
-                                                     is_coordinate(line.substr(space + 1)));
+        const bool valid = line == break_text || (space != std::string_view::npos &&
+                                                  is_coordinate(line.substr(0, space)) &&
+                                                  is_coordinate(line.substr(space + 1)));
         if (!valid) {
             return "line " + std::to_string(line_number) +
                    " is neither vertex nor break: " + std::string(line.substr(0, 80));
         }
-        line_start = line_end + 2;
+        line_start = line_end + vertex_line_end.size();
     }
     return "";
 }

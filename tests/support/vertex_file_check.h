@@ -8,7 +8,7 @@ namespace polyxy::testing {
 
 // Empty when `text` is a run of vertex lines ("x y", each a 16-bit signed
 // integer without leading zeros or '+') and break lines, every one ended by
-// CR LF; otherwise says where it went wrong.
+// the line end of vertex_lines.h; otherwise says where it went wrong.
 std::string vertex_file_problem(std::string_view text);
 
 }  // namespace polyxy::testing

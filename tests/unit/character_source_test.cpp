@@ -23,7 +23,7 @@ struct verdict_case {
 
 TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
 {
-    const std::string drawn = "0 0\r\n1 1\r\n";
+    const std::string drawn = lines({{0, 0}, {1, 1}});
     const verdict_case cases[] = {
         {"159 digits: end of input first", repeat("1", 159), false},
         {"160 digits", repeat("1", 160), true},
@@ -56,7 +56,7 @@ TEST(CharacterSource, RejectsOnlyOnTheRequestAfterTheFirst160)
         // P U, the peek, 6 requests for "12345," and 6 for "12345;", the
         // peek of the second ';': 16 before the digits.
         {"every byte of a token is a request", "PU12345,12345;;" + repeat("1", 142) + "PA;PD1,1;",
-         false, "12345 12345\r\n1 1\r\n"},
+         false, lines({{12345, 12345}, {1, 1}})},
         {"one digit more after the token", "PU12345,12345;;" + repeat("1", 143) + "PA;PD1,1;",
          true},
         // S P, the peek, '1' and ';', the peek of the second ';': 6 before
@@ -91,11 +91,11 @@ TEST(CharacterSource, SkipsBlanksAndNulsButReturnsThemRaw)
     EXPECT_EQ(convert_text("P\0\r\n D1\0"
                            "2;PA7,\r;"s)
                   .output,
-              "0 0\r\n1 2\r\n7 0\r\n");
+              lines({{0, 0}, {1, 2}, {7, 0}}));
     // 0x1A is an ordinary byte, not an end of file.
-    EXPECT_EQ(convert_text("\x1aPD10,20;\x1aPA30,30;").output, "0 0\r\n10 20\r\n30 30\r\n");
+    EXPECT_EQ(convert_text("\x1aPD10,20;\x1aPA30,30;").output, lines({{0, 0}, {10, 20}, {30, 30}}));
     // 0x80 and above are neither letters nor digits.
-    EXPECT_EQ(convert_text("\xd0\xc1PD\xb1;PA1,2;").output, "0 0\r\n1 2\r\n");
+    EXPECT_EQ(convert_text("\xd0\xc1PD\xb1;PA1,2;").output, lines({{0, 0}, {1, 2}}));
 }
 
 TEST(CharacterSource, BlockBoundariesChangeNothing)
@@ -122,7 +122,7 @@ TEST(CharacterSource, NothingIsReadAfterAReadOfNothing)
          3, ""},  // by request: SP's value is open
         {"PD10,2"
          "0;PD;",
-         6, "0 0\r\n"},  // in place: the pair is open
+         6, lines({{0, 0}})},  // in place: the pair is open
     };
     for (const auto& c : cases) {
         varying_source source(c.input, {c.first_read, 0, 64});
@@ -141,7 +141,7 @@ TEST(CharacterSource, ReportsAFailedReadAndKeepsWhatWasConverted)
     memory_sink output;
     const run_result r = convert_between(source, output);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "0 0\r\n10 20\r\n30 40\r\n");
+    EXPECT_EQ(r.output, lines({{0, 0}, {10, 20}, {30, 40}}));
     EXPECT_EQ(r.messages, "Trouble in get_char reading hpglfile file\n");
     EXPECT_TRUE(r.input_closed);
     EXPECT_TRUE(r.output_closed);

@@ -70,28 +70,27 @@ void expect_drawings(std::span<const drawing_case> cases)
 
 TEST(Instructions, MnemonicsAreFoundByOneRuleByRequestAndInPlace)
 {
-    const std::string B(BREAK);
     const drawing_case cases[] = {
         // Both letters fold to upper case.
-        {"sp;pU5,5;Pd;pD;", "5 5\r\n5 5\r\n"},
+        {"sp;pU5,5;Pd;pD;", lines({{5, 5}, {5, 5}})},
         // Blanks, line ends and NULs between the letters are passed over,
         // and so are they before a mnemonic.
-        {"P U5,5;P\r\nD;P\0\t D;"s, "5 5\r\n5 5\r\n"},
-        {"PD; \r\n\tPD;\0 PD;"s, "0 0\r\n0 0\r\n0 0\r\n"},
+        {"P U5,5;P\r\nD;P\0\t D;"s, lines({{5, 5}, {5, 5}})},
+        {"PD; \r\n\tPD;\0 PD;"s, lines({{0, 0}, {0, 0}, {0, 0}})},
         // What is not a letter is dropped while the first letter is sought,
         // bytes from 0x80 too; as the second character it makes a mnemonic
         // worth 0, skipped with its list. (0xD0, 0xA0 and 0xD2 are 'P', a
         // space and 'R' with the high bit set.)
-        {"+.-*12,34;\x01\x7f\r\nPD1,1;", "0 0\r\n1 1\r\n"},
-        {"\xd0R5,5;P\xa0R6,6;P\xd2-7,7;PD;", "0 0\r\n"},
+        {"+.-*12,34;\x01\x7f\r\nPD1,1;", lines({{0, 0}, {1, 1}})},
+        {"\xd0R5,5;P\xa0R6,6;P\xd2-7,7;PD;", lines({{0, 0}})},
         // ETB takes the next character as the second of a mnemonic worth 0,
         // whose skip runs to the ';' after 1,1; blanks before that character
         // are passed over.
-        {"PD;PU;\x17PD1,1;PD2,2;", "0 0\r\n0 0\r\n" + B + "0 0\r\n2 2\r\n"},
-        {"\x17 \r\n\0PD1,1;PD2,2;"s, "0 0\r\n2 2\r\n"},
+        {"PD;PU;\x17PD1,1;PD2,2;", lines({{0, 0}, {0, 0}, BREAK, {0, 0}, {2, 2}})},
+        {"\x17 \r\n\0PD1,1;PD2,2;"s, lines({{0, 0}, {2, 2}})},
         // A terminator as the second character is consumed with the
         // mnemonic, so the skip runs on to the end of the next instruction.
-        {"P:PD1,1;P\x03PD2,2;\x17;PD3,3;PD4,4;", "0 0\r\n4 4\r\n"},
+        {"P:PD1,1;P\x03PD2,2;\x17;PD3,3;PD4,4;", lines({{0, 0}, {4, 4}})},
     };
     expect_drawings(cases);
 }
@@ -100,24 +99,24 @@ TEST(Instructions, InstructionsWithoutAHandlerAreSkippedToTheirTerminator)
 {
     const drawing_case cases[] = {
         // The PA has no terminator of its own and goes with the IN.
-        {"IN PA10,10;PD;", "0 0\r\n"},
+        {"IN PA10,10;PD;", lines({{0, 0}})},
         // DT is skipped, so the PD after it on the same instruction is lost.
-        {"DT*PD;PD;", "0 0\r\n"},
+        {"DT*PD;PD;", lines({{0, 0}})},
         // A mnemonic ending in its own terminator skips the following instruction.
-        {"PD;P;PU;PA5,5;", "0 0\r\n5 5\r\n"},
+        {"PD;P;PU;PA5,5;", lines({{0, 0}, {5, 5}})},
         // ETB takes one more character as the mnemonic, then skips to ';'.
-        {"\x17PD;PD;", "0 0\r\n"},
+        {"\x17PD;PD;", lines({{0, 0}})},
         // Colon and ETX end an instruction too; a line feed is passed over.
-        {"IN:PD;IN\x03PD;IN\nPD;PD;", "0 0\r\n0 0\r\n0 0\r\n"},
+        {"IN:PD;IN\x03PD;IN\nPD;PD;", lines({{0, 0}, {0, 0}, {0, 0}})},
         // A list starting with '+', '.' or ',' is empty; the rest is passed over.
-        {"PA+10,20;PD;PA.5;PA,7;", "0 0\r\n"},
-        {"PA10,20;;30,40;PD;", "10 20\r\n"},
+        {"PA+10,20;PD;PA.5;PA,7;", lines({{0, 0}})},
+        {"PA10,20;;30,40;PD;", lines({{10, 20}})},
         // A NUL is passed over like a line feed; bytes from 0x80 end nothing
         // (0xBB, 0xBA and 0x83 are ';', ':' and ETX with the high bit set).
-        {"IN\0\xbb\xba\x83PD1,1;PD2,2;"s, "0 0\r\n2 2\r\n"},
+        {"IN\0\xbb\xba\x83PD1,1;PD2,2;"s, lines({{0, 0}, {2, 2}})},
         // A terminator ends the skip however far from the mnemonic it is.
         {"IN" + std::string(70, 'x') + ":PD1,1;DT" + std::string(130, '7') + "\x03PD2,2;",
-         "0 0\r\n1 1\r\n1 1\r\n2 2\r\n"},
+         lines({{0, 0}, {1, 1}, {1, 1}, {2, 2}})},
     };
     expect_drawings(cases);
 }

@@ -60,27 +60,26 @@ std::string digits(int count, char digit = '0')
 // The lines of a drawing that lowers the pen at (0, 0), then draws to `points`.
 std::string vertex_lines(const pairs& points)
 {
-    std::string lines = "0 0\r\n";
+    std::string drawn = vertex(0, 0);
     for (const auto& [x, y] : points) {
-        lines += std::to_string(x) + ' ' + std::to_string(y) + "\r\n";
+        drawn += vertex(x, y);
     }
-    return lines;
+    return drawn;
 }
 
 TEST(Parameters, PairListsTokensAndValues)
 {
     const std::string empty(empty_msg);
-    const std::string B(BREAK);
     const list_case cases[] = {
         {"10,20;", {{10, 20}}, ""},
-        {"10,20PD", {{10, 20}}, "", "10 20\r\n"},
-        {"10,20\r\nPD", {{10, 20}}, "", "10 20\r\n"},  // the CR is part of the token
-        {"10,20,30;PD", {{10, 20}, {30, 0}}, empty_msg, "30 0\r\n"},
-        {"10,20,30;\r\nPD", {{10, 20}, {30, 0}}, "", "30 0\r\n"},  // the CR is the y token
-        {"10,20;30,40;PD", {{10, 20}, {30, 40}}, "", "30 40\r\n"},
-        {"10,20;\r\n30,40;PD", {{10, 20}, {30, 40}}, "", "30 40\r\n"},
+        {"10,20PD", {{10, 20}}, "", lines({{10, 20}})},
+        {"10,20\r\nPD", {{10, 20}}, "", lines({{10, 20}})},  // the CR is part of the token
+        {"10,20,30;PD", {{10, 20}, {30, 0}}, empty_msg, lines({{30, 0}})},
+        {"10,20,30;\r\nPD", {{10, 20}, {30, 0}}, "", lines({{30, 0}})},  // the CR is the y token
+        {"10,20;30,40;PD", {{10, 20}, {30, 40}}, "", lines({{30, 40}})},
+        {"10,20;\r\n30,40;PD", {{10, 20}, {30, 40}}, "", lines({{30, 40}})},
         {"10,20;;30,40;", {{10, 20}}, ""},
-        {"10\n20\n30\n40\nPD", {{10, 20}, {30, 40}}, "", "30 40\r\n"},
+        {"10\n20\n30\n40\nPD", {{10, 20}, {30, 40}}, "", lines({{30, 40}})},
         {"10:20\x03"
          "30\0"
          "40;"s,
@@ -113,7 +112,7 @@ TEST(Parameters, PairListsTokensAndValues)
         // Spaces alone make no token.
         {"10,  ;20,30;", {{10, 0}, {20, 30}}, empty_msg},
         // An x token ended by a letter leaves an empty y token.
-        {"10PD", {{10, 0}}, empty_msg, "10 0\r\n"},
+        {"10PD", {{10, 0}}, empty_msg, lines({{10, 0}})},
         // A terminator that ends a token is consumed with it; a second one
         // ends the list. A line feed, passed over where the list may go on,
         // is never the second.
@@ -126,7 +125,7 @@ TEST(Parameters, PairListsTokensAndValues)
         {"10,20,.5,6;", {{10, 20}}, ""},
         {"10,20,,30,40;", {{10, 20}}, ""},
         {"10,20,\xb3,40;", {{10, 20}}, ""},
-        {"10,20,PD", {{10, 20}}, "", "10 20\r\n"},
+        {"10,20,PD", {{10, 20}}, "", lines({{10, 20}})},
         {"10,20, \t\r\n\0 30,40;"s, {{10, 20}, {30, 40}}, ""},
         // A space separates values; around a comma it changes nothing.
         {"10 20;", {{10, 20}}, ""},
@@ -140,7 +139,7 @@ TEST(Parameters, PairListsTokensAndValues)
         {"10,20 ;30,40;", {{10, 20}, {30, 40}}, ""},
         {"10,20 \r\n30,40;", {{10, 20}, {30, 40}}, ""},
         {"10 \t5,7;", {{10, 7}}, ""},  // a tab after spaces is appended: "10\t5"
-        {"10,20 PD", {{10, 20}}, "", "10 20\r\n"},
+        {"10,20 PD", {{10, 20}}, "", lines({{10, 20}})},
         // 64 characters fit; the 65th is reported, dropped, and what follows
         // it is the next token.
         {digits(62) + "12,3;", {{12, 3}}, ""},
@@ -151,20 +150,23 @@ TEST(Parameters, PairListsTokensAndValues)
         // is not appended (a letter, a space) is never the 65th.
         {"5." + digits(62) + ",7;", {{5, 7}}, ""},
         {"5." + digits(63) + ",7,8;", {{5, 0}, {7, 8}}, long_msg + empty},
-        {"1," + digits(63) + "7PD", {{1, 7}}, "", "1 7\r\n"},
+        {"1," + digits(63) + "7PD", {{1, 7}}, "", lines({{1, 7}})},
         {digits(63) + "7 8;", {{7, 8}}, ""},
         // 65 digits: the one character too many is the last.
-        {digits(64, '1') + "2,5;PU;", {{29127, 0}, {5, 0}}, long_msg + empty + empty, B},
+        {digits(64, '1') + "2,5;PU;",
+         {{29127, 0}, {5, 0}},
+         long_msg + empty + empty,
+         lines({BREAK})},
         // A tab enters a token, so the space behind it ends the token where
         // a digit follows: the y token is a tab, worth 0, and 20 the next x.
-        {"10,\t 20;PU;", {{10, 0}, {20, 0}}, empty_msg, B},
+        {"10,\t 20;PU;", {{10, 0}, {20, 0}}, empty_msg, lines({BREAK})},
         // A NUL after spaces ends the token as it does anywhere.
-        {"10 \0,20;PU;"s, {{10, 0}, {20, 0}}, empty + empty, B},
+        {"10 \0,20;PU;"s, {{10, 0}, {20, 0}}, empty + empty, lines({BREAK})},
         // The 65th character, after spaces inside the token, is reported
         // and dropped; the token is the 64 digits before the spaces.
-        {digits(64, '1') + " #5,7;PU;", {{29127, 5}, {7, 0}}, long_msg + empty, B},
+        {digits(64, '1') + " #5,7;PU;", {{29127, 5}, {7, 0}}, long_msg + empty, lines({BREAK})},
         // A letter behind spaces ends the token and begins the next instruction.
-        {"1,2 PU3,4;PD;", {{1, 2}}, "", B + "3 4\r\n"},
+        {"1,2 PU3,4;PD;", {{1, 2}}, "", lines({BREAK, {3, 4}})},
         // The widest pairs read in one look at their bytes, and the first
         // that are read token by token: 7 characters a token, 8 digits
         // before a fraction, signs, spaces and CR LF between pairs.
@@ -261,25 +263,24 @@ TEST(Parameters, APairOpenAtTheEndOfInputIsNeverUsed)
 TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
 {
     const std::string empty(empty_msg);
-    const std::string B(BREAK);
     const struct {
         std::string input;
         std::string output;
         std::string messages;
     } cases[] = {
-        {"PA;PD10P5;PU;", "0 0\r\n10 0\r\n" + B, empty},
-        {"PA;PD1.5,2." + digits(26) + "x,7,8;", "0 0\r\n1 2\r\n", ""},
-        {"PA;PD-5." + digits(61) + "9,7;PU;", "0 0\r\n-5 0\r\n7 0\r\n" + B,
+        {"PA;PD10P5;PU;", lines({{0, 0}, {10, 0}, BREAK}), empty},
+        {"PA;PD1.5,2." + digits(26) + "x,7,8;", lines({{0, 0}, {1, 2}}), ""},
+        {"PA;PD-5." + digits(61) + "9,7;PU;", lines({{0, 0}, {-5, 0}, {7, 0}, BREAK}),
          long_msg + empty + empty},
-        {"PA;PD1,2 #3,4;PU;", "0 0\r\n1 2\r\n4 0\r\n" + B, empty},
-        {"PA;PD1x-5,7;PU;", "0 0\r\n1 0\r\n" + B, empty},
+        {"PA;PD1,2 #3,4;PU;", lines({{0, 0}, {1, 2}, {4, 0}, BREAK}), empty},
+        {"PA;PD1x-5,7;PU;", lines({{0, 0}, {1, 0}, BREAK}), empty},
         // A letter ends a fraction that the masks of a window pass over.
-        {"PA;PD1,2.0000000000z;3,4;", "0 0\r\n1 2\r\n", ""},
+        {"PA;PD1,2.0000000000z;3,4;", lines({{0, 0}, {1, 2}}), ""},
         // A second token whose 8 digits end at the 32nd byte, a fraction
         // behind them: the look stops there, and never reads on to take a
         // comma far behind it as the token's end.
         {"PA;PD1." + digits(21) + ",12345678.5,7,8;" + std::string(58, ' ') + ",PU;",
-         "0 0\r\n1 24910\r\n7 8\r\n" + B, ""},
+         lines({{0, 0}, {1, 24910}, {7, 8}, BREAK}), ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(counted_and_in_place_problem(c.input, c.output, c.messages), "")
@@ -298,39 +299,39 @@ TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
         std::string output;
         std::string messages;
     };
-    const std::string B(BREAK);
     const drawing_case cases[] = {
-        {"PD1,2,-3,-4,32767,-32768;", "0 0\r\n1 2\r\n-3 -4\r\n32767 -32768\r\n" + B, ""},
+        {"PD1,2,-3,-4,32767,-32768;", lines({{0, 0}, {1, 2}, {-3, -4}, {32767, -32768}, BREAK}),
+         ""},
         // Seven digits are taken in place, eight the long way; both wrap.
-        {"PD1234567,-1234567;", "0 0\r\n-10617 10617\r\n" + B, ""},
-        {"PD12345678,1;", "0 0\r\n24910 1\r\n" + B, ""},
-        {"PD007,-0,40000,65536;", "0 0\r\n7 0\r\n-25536 0\r\n" + B, ""},
+        {"PD1234567,-1234567;", lines({{0, 0}, {-10617, 10617}, BREAK}), ""},
+        {"PD12345678,1;", lines({{0, 0}, {24910, 1}, BREAK}), ""},
+        {"PD007,-0,40000,65536;", lines({{0, 0}, {7, 0}, {-25536, 0}, BREAK}), ""},
         // Every byte that ends a pair: ':' '\n' ETX NUL are consumed, a
         // letter starts the next instruction.
         {"PD1,2:3,4\n5,6\x03"
          "7,8\0"
          "9,10PU;"s,
-         "0 0\r\n1 2\r\n3 4\r\n5 6\r\n7 8\r\n9 10\r\n" + B, ""},
+         lines({{0, 0}, {1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, BREAK}), ""},
         // Lists that go on after a terminator or blanks, or end in a letter.
-        {"PD1,2;3,4;\r\n5,6;PU7,8PD;", "0 0\r\n1 2\r\n3 4\r\n5 6\r\n" + B + "7 8\r\n7 8\r\n" + B,
-         ""},
+        {"PD1,2;3,4;\r\n5,6;PU7,8PD;",
+         lines({{0, 0}, {1, 2}, {3, 4}, {5, 6}, BREAK, {7, 8}, {7, 8}, BREAK}), ""},
         // What is not a plain pair takes the long way, from where it starts.
-        {"PD1,2 3,4;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
+        {"PD1,2 3,4;", lines({{0, 0}, {1, 2}, {3, 4}, BREAK}), ""},
         // A blank does not end a pair: the terminator behind it is part of
         // the token, so the list goes on.
-        {"PD10,20 ;30,40;", "0 0\r\n10 20\r\n30 40\r\n" + B, ""},
-        {"PD1.5,2,3,4.5;", "0 0\r\n1 2\r\n3 4\r\n" + B, ""},
-        {"PD1,2,,3,4;", "0 0\r\n1 2\r\n" + B, ""},
-        {"PD1,2,3", "0 0\r\n1 2\r\n3 0\r\n" + B, empty_msg},
-        {"PD+1,2;", "0 0\r\n0 0\r\n" + B, ""},
+        {"PD10,20 ;30,40;", lines({{0, 0}, {10, 20}, {30, 40}, BREAK}), ""},
+        {"PD1.5,2,3,4.5;", lines({{0, 0}, {1, 2}, {3, 4}, BREAK}), ""},
+        {"PD1,2,,3,4;", lines({{0, 0}, {1, 2}, BREAK}), ""},
+        {"PD1,2,3", lines({{0, 0}, {1, 2}, {3, 0}, BREAK}), empty_msg},
+        {"PD+1,2;", lines({{0, 0}, {0, 0}, BREAK}), ""},
         // Labels are sought in place too: up to ETX, or past 256 characters
         // without one, to the next terminator.
-        {"PD1,2;LBPD3,4;\x03PD5,6;", "0 0\r\n1 2\r\n1 2\r\n5 6\r\n" + B, ""},
-        {"PD1,2;LB" + std::string(256, 'x') + "PD3,4;PD5,6;", "0 0\r\n1 2\r\n1 2\r\n5 6\r\n" + B,
-         ""},
+        {"PD1,2;LBPD3,4;\x03PD5,6;", lines({{0, 0}, {1, 2}, {1, 2}, {5, 6}, BREAK}), ""},
+        {"PD1,2;LB" + std::string(256, 'x') + "PD3,4;PD5,6;",
+         lines({{0, 0}, {1, 2}, {1, 2}, {5, 6}, BREAK}), ""},
         // Relative moves, absolute ones, and moves with the pen up.
-        {"PR-5,5,7,-7;PD;PR1,1,-1,-1;PA9,9;PU3,3;PA4,4;", "2 -2\r\n3 -1\r\n2 -2\r\n9 9\r\n" + B,
-         ""},
+        {"PR-5,5,7,-7;PD;PR1,1,-1,-1;PA9,9;PU3,3;PA4,4;",
+         lines({{2, -2}, {3, -1}, {2, -2}, {9, 9}, BREAK}), ""},
     };
     // Enough blanks behind each case for the widest look ahead, then a PU to
     // end the stroke; a drawing of all cases in a row, once more.

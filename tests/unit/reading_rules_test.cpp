@@ -234,8 +234,7 @@ TEST(ReadingRules, ATokensTextGivesTheNumberItBeginsWith)
     for (const token_case& c : cases) {
         for (std::size_t spaces = 0; spaces < 8; ++spaces) {
             const std::string input = "PU0," + std::string(spaces, ' ') + c.text + ";PD;";
-            EXPECT_EQ(counted_and_in_place_problem(input, "0 " + std::to_string(c.value) + "\r\n"),
-                      "")
+            EXPECT_EQ(counted_and_in_place_problem(input, vertex(0, c.value)), "")
                 << ::testing::PrintToString(input);
         }
     }

@@ -51,7 +51,7 @@ TEST(Regressions, EveryStoredInputConvertsCleanly)
 TEST(Regressions, TheVertexFileCheckRejectsWhatTheConverterNeverWrites)
 {
     EXPECT_EQ(vertex_file_problem(""), "");
-    EXPECT_EQ(vertex_file_problem("0 0\r\n-32768 32767\r\n1e307 1e307\r\n"), "");
+    EXPECT_EQ(vertex_file_problem(lines({{0, 0}, {-32768, 32767}, BREAK})), "");
     for (const char* bad : {"1 2\n", "1 2", "1  2\r\n", "01 2\r\n", "-0 1\r\n", "+1 2\r\n",
                             "32768 0\r\n", "0 -32769\r\n", "1e307\r\n", "1 2 3\r\n", "1 2\r\r\n"}) {
         EXPECT_NE(vertex_file_problem(bad), "") << bad;
