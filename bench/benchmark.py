@@ -61,6 +61,8 @@ STYLE_SIZE = 4 * MiB
 SMOKE_SIZE = 256 * 1024
 SMALL_RUNS = 200
 SAMPLE = Path(__file__).resolve().parent.parent / "examples" / "house.plt"
+# The end of every line of a vertex file, vertex or break: lines are counted by it.
+LINE_END = b"\r\n"
 
 # Upper bounds of the instructions per input byte on the 4 MiB drawing of a
 # style, checked by --check-instructions; None: printed, not checked. A style
@@ -247,7 +249,7 @@ def smoke(generator, polyxy, floor, styles, folder):
         target = folder / f"smoke-{style}.xyt"
         done = subprocess.run([str(polyxy), str(source), str(target)], stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, text=True, errors="replace")
-        lines = target.read_bytes().count(b"\r\n") if target.exists() else 0
+        lines = target.read_bytes().count(LINE_END) if target.exists() else 0
         if done.returncode != 1:
             sys.exit(f"smoke: {style}: status {done.returncode}")
         if lines < 1000:

@@ -100,18 +100,31 @@ function native(name) {
            picture: fs.readFileSync(path.join(scratch, pictureName)) };
 }
 
-// Vertices and strokes as the vertex file holds them.
-function counts(vertexFile) {
+// The vertex file's line end and its break line, as this test reads what
+// the native polyxy writes: they change with its writer, here alone.
+const LINE_END = '\r\n';
+const BREAK_LINE = '1e307 1e307';
+
+// Vertices and strokes as the native vertex file of `name` holds them; null,
+// and a failure that says so, where its lines are not those of LINE_END and
+// BREAK_LINE: then this test's reading, not the page, is behind the writer.
+function counts(vertexFile, name) {
   let vertices = 0;
   let strokes = 0;
   let inStroke = false;
-  for (const line of vertexFile.toString('latin1').split('\r\n')) {
-    if (line === '1e307 1e307') {
+  const lines = vertexFile.toString('latin1').split(LINE_END);
+  for (const [index, line] of lines.entries()) {
+    if (line === BREAK_LINE) {
       inStroke = false;
-    } else if (line !== '') {
+    } else if (/^-?[0-9]+ -?[0-9]+$/.test(line)) {
       vertices += 1;
       strokes += inStroke ? 0 : 1;
       inStroke = true;
+    } else if (line !== '' || index !== lines.length - 1) {
+      check(false, `${name}: line ${index + 1} of the native vertex file, ` +
+                   `${JSON.stringify(line.slice(0, 40))}, is neither a vertex nor the break ` +
+                   `line as LINE_END and BREAK_LINE in page_test.mjs read them`);
+      return null;
     }
   }
   return `${vertices.toLocaleString('en')} ${vertices === 1 ? 'vertex' : 'vertices'}, ` +
@@ -183,9 +196,9 @@ try {
     check(shown.messages === expected.messages,
           `${name}: the messages shown are ${JSON.stringify(shown.messages)}, ` +
           `polyxy writes ${JSON.stringify(expected.messages)}`);
-    check(shown.counts === counts(expected.vertexFile),
-          `${name}: the counts shown are "${shown.counts}", the vertex file holds ` +
-          `"${counts(expected.vertexFile)}"`);
+    const held = counts(expected.vertexFile, name);
+    check(held === null || shown.counts === held,
+          `${name}: the counts shown are "${shown.counts}", the vertex file holds "${held}"`);
     const image = await entry.$('img');
     const drawn = image !== null && await image.evaluate((img) => img.decode().then(
       () => img.naturalWidth > 0, () => false));

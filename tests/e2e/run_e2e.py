@@ -44,7 +44,22 @@ REGRESSIONS = HERE.parent / "regressions"
 
 USAGE = b"Usage: polyxy [plotfile] [xytabfile]\n"
 BANNER = re.compile(rb"\A<[^\n]*polyxy[^\n]*1\.0[^\n]*>\n\n")
-VERTEX_LINE = re.compile(rb"(?:-?[1-9][0-9]*|0) (?:-?[1-9][0-9]*|0)\r\n|1e307 1e307\r\n")
+
+# The vertex file's lines as these tests expect them: the one place here that
+# knows the line end and the break line. The inputs' own line ends, and the
+# vertex files that xyt2svg is given, which it reads with any line end, are
+# written as they stand.
+LINE_END = b"\r\n"
+BREAK = b"1e307 1e307" + LINE_END
+VERTEX_LINE = re.compile(rb"(?:-?[1-9][0-9]*|0) (?:-?[1-9][0-9]*|0)" + re.escape(LINE_END) +
+                         b"|" + re.escape(BREAK))
+
+
+def vertex_lines(*lines):
+    """The bytes of a vertex file whose lines are `lines`, each a vertex
+    (x, y) or BREAK: vertex_lines((0, 0), (10, 20), BREAK)."""
+    return b"".join(line if line == BREAK else b"%d %d" % line + LINE_END for line in lines)
+
 
 CASES = []
 
@@ -167,7 +182,7 @@ def expect_absent(ctx, *names):
 
 
 DRAWING = b"PU10,20;PD30,40,-50,60;PU;"
-DRAWN = b"10 20\r\n30 40\r\n-50 60\r\n1e307 1e307\r\n"
+DRAWN = vertex_lines((10, 20), (30, 40), (-50, 60), BREAK)
 
 
 # --- Golden pairs: each fixture NAME.plt with its NAME.xyt and NAME.err ---
@@ -431,7 +446,7 @@ def many_strokes(count):
     """A drawing whose vertex file is about 10 bytes a pair, and that pair."""
     pairs = [(i % 1000, i % 777) for i in range(count)]
     drawing = b"PU0,0;PD" + b",".join(f"{x},{y}".encode() for x, y in pairs) + b";"
-    return drawing, b"0 0\r\n" + b"".join(f"{x} {y}\r\n".encode() for x, y in pairs)
+    return drawing, vertex_lines((0, 0), *pairs)
 
 
 @case("faults", posix_only=True)
@@ -607,7 +622,7 @@ def messages_never_reach_the_output_when_standard_streams_are_closed(ctx):
     ctx.last_command = "polyxy gap.plt, with descriptors 1 and 2 closed"
     if done.returncode != 1:
         raise Failure(f"{ctx.last_command}: status {done.returncode}")
-    expect_file(ctx, "gap.xyt", b"0 0\r\n1 0\r\n")
+    expect_file(ctx, "gap.xyt", vertex_lines((0, 0), (1, 0)))
 
 
 @case("large", posix_only=True)
@@ -621,7 +636,7 @@ def input_larger_than_4_gib(ctx):
         f.seek((4 << 30) + 12345)
         f.write(tail)
     ctx.expect(["huge.plt"], 1)
-    expect_file(ctx, "huge.xyt", b"1 2\r\n3 4\r\n3 4\r\n5 6\r\n1e307 1e307\r\n-7 8\r\n")
+    expect_file(ctx, "huge.xyt", vertex_lines((1, 2), (3, 4), (3, 4), (5, 6), BREAK, (-7, 8)))
     # Bounded memory, measured by GNU time where the machine has it. Under an
     # emulator the figure would be the emulator's.
     if ctx.emulated:
@@ -665,10 +680,10 @@ def corpus_converts_without_crash_or_hang(ctx):
             if difference:
                 raise Failure(f"{drawing.name}: the reference xyt2svg draws it otherwise: {difference}")
         if ctx.xyt2svg:
-            drawn = any(line not in (b"", b"1e307 1e307") for line in output.split(b"\r\n"))
+            drawn = output.replace(BREAK, b"") != b""
             draw(ctx, "out.xyt", "out.svg", message=b"" if drawn else
                  b"xyt2svg: out.xyt: no vertex to draw; the picture is blank\n")
-            strokes = output.count(b"1e307 1e307\r\n") + (0 if output.endswith(b"1e307 1e307\r\n") else 1)
+            strokes = output.count(BREAK) + (0 if output.endswith(BREAK) else 1)
             if output and len(polylines(ctx.path("out.svg"))) != strokes:
                 raise Failure(f"{drawing.name}: the picture does not have {strokes} strokes")
 
