@@ -2,9 +2,9 @@
 // no handler.
 #include <gtest/gtest.h>
 
-#include <span>
 #include <string>
 
+#include "drawing_table.h"
 #include "hpgl_input.h"
 #include "support.h"
 
@@ -50,21 +50,6 @@ TEST(Instructions, MnemonicSearchFoldsCaseAndPassesOverWhatIsNotALetter)
         EXPECT_EQ(code, c.code) << c.input;
         // Both characters of the mnemonic have been consumed.
         EXPECT_FALSE(run.run([] { get_char(raw_mode); })) << c.input;
-    }
-}
-
-struct drawing_case {
-    std::string input;
-    std::string output;
-};
-
-// Each drawing is read both ways: as it stands, where its mnemonics are read
-// by request up to its first plot instruction, and in place.
-void expect_drawings(std::span<const drawing_case> cases)
-{
-    for (const auto& c : cases) {
-        EXPECT_EQ(counted_and_in_place_problem(c.input, c.output), "")
-            << ::testing::PrintToString(c.input);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawing_table.h"
 #include "hpgl_input.h"
 #include "support.h"
 
@@ -263,11 +264,7 @@ TEST(Parameters, APairOpenAtTheEndOfInputIsNeverUsed)
 TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
 {
     const std::string empty(empty_msg);
-    const struct {
-        std::string input;
-        std::string output;
-        std::string messages;
-    } cases[] = {
+    const drawing_case cases[] = {
         {"PA;PD10P5;PU;", lines({{0, 0}, {10, 0}, BREAK}), empty},
         {"PA;PD1.5,2." + digits(26) + "x,7,8;", lines({{0, 0}, {1, 2}}), ""},
         {"PA;PD-5." + digits(61) + "9,7;PU;", lines({{0, 0}, {-5, 0}, {7, 0}, BREAK}),
@@ -282,10 +279,7 @@ TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
         {"PA;PD1." + digits(21) + ",12345678.5,7,8;" + std::string(58, ' ') + ",PU;",
          lines({{0, 0}, {1, 24910}, {7, 8}, BREAK}), ""},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(counted_and_in_place_problem(c.input, c.output, c.messages), "")
-            << ::testing::PrintToString(c.input);
-    }
+    expect_drawings(cases);
 }
 
 // Long drawings take their common pairs and pen instructions straight out
@@ -294,11 +288,6 @@ TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
 // other reading gives.
 TEST(Parameters, PairsTakenInPlaceReadAsTokenByToken)
 {
-    struct drawing_case {
-        std::string input;
-        std::string output;
-        std::string messages;
-    };
     const drawing_case cases[] = {
         {"PD1,2,-3,-4,32767,-32768;", lines({{0, 0}, {1, 2}, {-3, -4}, {32767, -32768}, BREAK}),
          ""},

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "conversion_state.h"
+#include "drawing_table.h"
 #include "plot_output.h"
 #include "support.h"
 
@@ -14,21 +15,6 @@ namespace polyxy::testing {
 namespace {
 
 using namespace std::string_literals;
-
-struct drawing_case {
-    std::string input;
-    std::string output;
-};
-
-// Each drawing is read both ways: as it stands, with requests counted up to
-// its first plot instruction, and in place.
-void expect_outputs(const drawing_case* begin, const drawing_case* end)
-{
-    for (const drawing_case* c = begin; c != end; ++c) {
-        EXPECT_EQ(counted_and_in_place_problem(c->input, c->output), "")
-            << ::testing::PrintToString(c->input);
-    }
-}
 
 TEST(PenMotion, StrokesVerticesAndBreaks)
 {
@@ -55,7 +41,7 @@ TEST(PenMotion, StrokesVerticesAndBreaks)
         {"PD10,20\n", lines({{0, 0}, {10, 20}})},
         {"PD10,20;", lines({{0, 0}, {10, 20}})},
     };
-    expect_outputs(std::begin(cases), std::end(cases));
+    expect_drawings(cases);
 }
 
 TEST(PenMotion, WritesEveryLineInFullAcrossOutputBlocks)
@@ -143,7 +129,7 @@ TEST(Labels, LabelTextIsNeverReadAsInstructions)
         // DT is skipped: labels still end with ETX.
         {"DT*;LBabc*PD1,1;\x03PD2,2;", lines({{0, 0}, {2, 2}})},
     };
-    expect_outputs(std::begin(cases), std::end(cases));
+    expect_drawings(cases);
 }
 
 TEST(Labels, SelectPenRecordsTheLastValue)
