@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Instructions, HashKnowsExactlyTheSevenMnemonics)
+TEST(Instructions, HashKnowsTheMnemonicsThatHaveACodeAndNoOther)
 {
     const struct {
         const char* mnemonic;

@@ -132,7 +132,7 @@ TEST(Labels, LabelTextIsNeverReadAsInstructions)
     expect_drawings(cases);
 }
 
-TEST(Labels, SelectPenRecordsTheLastValue)
+TEST(PenSelection, RecordsTheLastValue)
 {
     const struct {
         const char* input;
