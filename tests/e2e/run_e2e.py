@@ -1467,6 +1467,32 @@ def help_and_version(ctx):
                           f"expected version {version!r}")
 
 
+@case("xyt2svg")
+def the_help_gives_the_defaults_and_the_limits_that_hold(ctx):
+    # The numbers are read back from --help and tried: a picture drawn
+    # without options is the one drawn with the defaults the help gives, and
+    # each limit it gives is the last value taken.
+    text = draw(ctx, "--help").replace(b"\r\n", b"\n").decode()
+    found = [re.search(pattern, text) for pattern in (
+        r"--size PIXELS .* 1 to ([0-9]+) \(([0-9]+)\)\n",
+        r"--width PIXELS .* up to ([0-9.]+) \(([0-9.]+)\)\n",
+        r"#rrggbb \(([^)]+)\)\n")]
+    if not all(found):
+        raise Failure(f"xyt2svg --help: no limits and defaults found in {text!r}")
+    (largest, pixels), (widest, width), (colour,) = (match.groups() for match in found)
+    ctx.write("v.xyt", DRAWN)
+    draw(ctx, "v.xyt", "default.svg")
+    draw(ctx, "v.xyt", "given.svg", "-s", pixels, "-w", width, "-c", colour)
+    if ctx.path("default.svg").read_bytes() != ctx.path("given.svg").read_bytes():
+        raise Failure(f"xyt2svg v.xyt draws otherwise than with the defaults its help gives, "
+                      f"-s {pixels} -w {width} -c {colour}")
+    draw(ctx, "v.xyt", "largest.svg", "-s", largest, "-w", widest)
+    draw(ctx, "v.xyt", "-s", str(int(largest) + 1), status=2,
+         message=re.compile(rb"xyt2svg: bad size .*\n" + re.escape(XYT2SVG_USAGE)))
+    draw(ctx, "v.xyt", "-w", str(float(widest) * 1.0001), status=2,
+         message=re.compile(rb"xyt2svg: bad width .*\n" + re.escape(XYT2SVG_USAGE)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--polyxy", required=True)

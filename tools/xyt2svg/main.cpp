@@ -16,22 +16,6 @@ namespace {
 constexpr const char* usage_line =
     "Usage: xyt2svg vertexfile [svgfile] [-s size] [-w width] [-c colour]\n";
 
-constexpr const char* help_text =
-    "Draws the strokes of a vertex file (two numbers a line, separated by blanks\n"
-    "or a comma; \"1e307 1e307\" breaks; a line that begins with # is a comment,\n"
-    "and a first line with no number, such as x,y, a heading) as an SVG picture.\n"
-    "Without svgfile, vertexfile's name is cut at its last '.' and \".svg\" put\n"
-    "in its place: house.v1.xyt gives house.v1.svg.\n"
-    "A - reads the standard input, or writes the standard output.\n"
-    "\n"
-    "  -s, --size PIXELS    the picture's longest side, 1 to 100000 (800)\n"
-    "  -w, --width PIXELS   the lines' width, above 0 and up to 1000 (1.5)\n"
-    "  -c, --colour COLOUR  the lines' colour: an SVG colour name, #rgb or\n"
-    "                       #rrggbb (black)\n"
-    "  -h, --help           show this text and exit\n"
-    "  -V, --version        show the version and the package revision, and exit\n"
-    "A value may also be joined to its option: -s1600, --size=1600.\n";
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -43,7 +27,7 @@ int main(int argc, char** argv)
     switch (request.what) {
     case xyt2svg::command_line::request::help:
         (void)std::fputs(usage_line, stdout);
-        (void)std::fputs(help_text, stdout);
+        (void)std::fputs(xyt2svg::help_text().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     case xyt2svg::command_line::request::version:
         (void)std::fputs("xyt2svg " XYT2SVG_VERSION " (package " XYT2SVG_PACKAGE ")\n", stdout);

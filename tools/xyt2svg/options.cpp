@@ -6,6 +6,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "printf_numbers.h"
+
 namespace xyt2svg {
 
 namespace {
@@ -345,6 +347,31 @@ std::string picture_name(std::string_view vertex_name)
     const std::size_t dot = vertex_name.rfind('.');
     const bool has_extension = dot != std::string_view::npos && dot > file_start;
     return std::string(has_extension ? vertex_name.substr(0, dot) : vertex_name) + ".svg";
+}
+
+std::string help_text()
+{
+    const picture_style defaults;
+    return "Draws the strokes of a vertex file (two numbers a line, separated by blanks\n"
+           "or a comma; \"1e307 1e307\" breaks; a line that begins with # is a comment,\n"
+           "and a first line with no number, such as x,y, a heading) as an SVG picture.\n"
+           "Without svgfile, vertexfile's name is cut at its last '.' and \".svg\" put\n"
+           "in its place: house.v1.xyt gives house.v1.svg.\n"
+           "A - reads the standard input, or writes the standard output.\n"
+           "\n"
+           "  -s, --size PIXELS    the picture's longest side, 1 to " +
+           std::to_string(largest_picture) + " (" + std::to_string(defaults.pixels) +
+           ")\n"
+           "  -w, --width PIXELS   the lines' width, above 0 and up to " +
+           printf_shortest(widest_line) + " (" + printf_shortest(defaults.line_width) +
+           ")\n"
+           "  -c, --colour COLOUR  the lines' colour: an SVG colour name, #rgb or\n"
+           "                       #rrggbb (" +
+           defaults.colour +
+           ")\n"
+           "  -h, --help           show this text and exit\n"
+           "  -V, --version        show the version and the package revision, and exit\n"
+           "A value may also be joined to its option: -s1600, --size=1600.\n";
 }
 
 }  // namespace xyt2svg

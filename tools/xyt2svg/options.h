@@ -32,4 +32,8 @@ command_line read_command_line(int argc, char* const* argv);
 // picture goes to the standard output.
 std::string picture_name(std::string_view vertex_name);
 
+// What --help prints after the usage line. The limits and the defaults in
+// it are those the options are read with, picture_style{}'s.
+std::string help_text();
+
 }  // namespace xyt2svg
