@@ -41,6 +41,8 @@ HERE = Path(__file__).resolve().parent
 FIXTURES = HERE / "fixtures"
 EXAMPLES = HERE.parent.parent / "examples"
 REGRESSIONS = HERE.parent / "regressions"
+sys.path.insert(0, str(HERE.parent.parent / "tools"))
+import goldens  # noqa: E402  (tools/goldens.py: which files are golden, and how they are made)
 
 USAGE = b"Usage: polyxy [plotfile] [xytabfile]\n"
 BANNER = re.compile(rb"\A<[^\n]*polyxy[^\n]*1\.0[^\n]*>\n\n")
@@ -189,8 +191,7 @@ DRAWN = vertex_lines((10, 20), (30, 40), (-50, 60), BREAK)
 
 @case("conversion")
 def golden_fixtures(ctx):
-    pairs = sorted(FIXTURES.glob("*.plt")) + [EXAMPLES / "house.plt"]
-    for source in pairs:
+    for source in (goldens.REPOSITORY / drawing for drawing in goldens.drawings()):
         data = source.read_bytes()
         shutil.copyfile(source, ctx.path(source.name))
         messages = source.with_suffix(".err")
@@ -198,6 +199,28 @@ def golden_fixtures(ctx):
                    inputs=[(source.name, data)])
         expect_file(ctx, source.stem + ".xyt", source.with_suffix(".xyt").read_bytes(),
                     inputs=[(source.name, data)])
+
+
+@case("conversion")
+def goldens_are_what_the_programs_give(ctx):
+    # Every golden file of the repository, made as tools/goldens.py makes it
+    # anew, by the programs under test: the same bytes, and none that
+    # nothing makes.
+    if ctx.xyt2svg is None:
+        raise Skipped("no --xyt2svg, which draws the golden pictures")
+
+    def polyxy(cwd, *words):
+        ctx.folder = cwd
+        status, messages, _ = ctx.run(*words)
+        return status, messages
+
+    def xyt2svg(cwd, *words):
+        ctx.folder = cwd
+        draw(ctx, *words)
+
+    problems = goldens.differences(goldens.make(polyxy, xyt2svg, ctx.folder))
+    if problems:
+        raise Failure("\n".join(problems) + "\n(tools/goldens.py writes them anew)")
 
 
 @case("conversion", posix_only=True)
