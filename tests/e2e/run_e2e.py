@@ -4,6 +4,10 @@ the exact bytes written, the messages after the banner, and the exit status.
 
     run_e2e.py --polyxy PATH [--xyt2svg PATH] [--runner CMD] [--group NAME]
                [--corpus DIR] [--reference PATH] [--generator PATH]
+               [--xyt2svg-reference PATH]
+
+--group runs the cases of one group, and may be given more than once; the
+groups are named at the end of --help.
 
 --runner prefixes every command of the build under test (e.g. "wine" for a
 Windows build, "node --no-experimental-fetch" for one with emscripten,
@@ -1517,7 +1521,9 @@ def the_help_gives_the_defaults_and_the_limits_that_hold(ctx):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    groups = sorted({group for group, *_ in CASES})
+    parser = argparse.ArgumentParser(description=__doc__, epilog="groups: " + ", ".join(groups),
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--polyxy", required=True)
     parser.add_argument("--xyt2svg")
     parser.add_argument("--reference", help="another polyxy that must convert every drawing alike")
