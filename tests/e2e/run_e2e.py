@@ -1518,6 +1518,21 @@ def the_help_gives_the_defaults_and_the_limits_that_hold(ctx):
          message=re.compile(rb"xyt2svg: bad size .*\n" + re.escape(XYT2SVG_USAGE)))
     draw(ctx, "v.xyt", "-w", str(float(widest) * 1.0001), status=2,
          message=re.compile(rb"xyt2svg: bad width .*\n" + re.escape(XYT2SVG_USAGE)))
+    # The manual page and the README say them by hand: each must say these.
+    repository = HERE.parent.parent
+    stated = {
+        "man/xyt2svg.1.in": [
+            rf"pixels from 1 to {largest};\n{pixels} without the option\.",
+            rf"above 0 and at most {re.escape(widest)},[^;]*;\n{re.escape(width)} without the option\.",
+            rf"; {re.escape(colour)} without the option\."],
+        "README.md": [rf"`--size={pixels}`, `--width={re.escape(width)}` and `--colour={colour}`",
+                      rf"{pixels} pixels on its longest side \(`-s`, 1 to {largest}\)"],
+    }
+    for name, patterns in stated.items():
+        text = (repository / name).read_text()
+        for pattern in patterns:
+            if not re.search(pattern, text):
+                raise Failure(f"{name} does not say what xyt2svg --help says: no {pattern!r}")
 
 
 def main():
