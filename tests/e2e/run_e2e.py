@@ -1252,11 +1252,14 @@ def progress_is_shown_on_a_terminal_and_cleared(ctx):
     draw(ctx, "v.xyt", "quiet.svg")
     # Shown from the first block: a rising percentage, each line written
     # over the last from its start, then blanked, and the picture as ever.
+    # The 281,360 bytes are read twice in blocks of 64 KiB, and the share
+    # rises through both readings: 4 blocks and the rest of the first, then
+    # the second's, all but its last, after which the line is cleared.
     status, written = draw_on_a_terminal(ctx, "v.xyt", "v.svg", delay="0")
     shown = re.fullmatch(rb"((?:\rxyt2svg: v\.xyt: [0-9]+%)+)\r( +)\r", written)
     percents = [int(p) for p in re.findall(rb"([0-9]+)%", shown.group(1))] if shown else []
-    if (status != 0 or len(percents) < 4 or percents != sorted(set(percents))
-            or percents[-1] >= 100 or len(shown.group(2)) != len(f"xyt2svg: v.xyt: {percents[-1]}%")
+    if (status != 0 or percents != [11, 23, 34, 46, 50, 61, 73, 84, 96]
+            or len(shown.group(2)) != len(f"xyt2svg: v.xyt: {percents[-1]}%")
             or ctx.path("v.svg").read_bytes() != ctx.path("quiet.svg").read_bytes()):
         raise Failure(f"xyt2svg v.xyt v.svg on a terminal: status {status}, wrote {written!r}")
     # A failure's message comes after the line is cleared.
@@ -1427,6 +1430,9 @@ def wrong_command_lines_give_the_usage_line(ctx):
         (["-w", "1px", "v.xyt"], b'bad width "1px": ' + width),
         (["-c", "blak", "v.xyt"], b'bad colour "blak": ' + colour),
         (["-c", "#12", "v.xyt"], b'bad colour "#12": ' + colour),
+        # Three hex digits or six, none between.
+        (["-c", "#1234", "v.xyt"], b'bad colour "#1234": ' + colour),
+        (["-c", "#12345", "v.xyt"], b'bad colour "#12345": ' + colour),
         (["-c", "#12345g", "v.xyt"], b'bad colour "#12345g": ' + colour),
         (["-c", 'red"/><script>', "v.xyt"], b'bad colour "red"/><script>": ' + colour),
         (["-s0", "v.xyt"], b'bad size "0": ' + size),
