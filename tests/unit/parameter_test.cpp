@@ -280,6 +280,10 @@ TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
         // comma far behind it as the token's end.
         {"PA;PD1." + digits(21) + ",12345678.5,7,8;" + std::string(58, ' ') + ",PU;",
          "0 0\r\n1 24910\r\n7 8\r\n" + B, ""},
+        // A lone CR after a pair's second token enters that token, digits
+        // behind it too, as a CR LF would not: it is no line end.
+        {"IN;PD;PA10,20\r05,40;", "0 0\r\n10 20\r\n", ""},
+        {"IN;PD;PA10,20\r0,40;PA5,5\r7,8;", "0 0\r\n10 20\r\n40 0\r\n5 5\r\n", empty},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(counted_and_in_place_problem(c.input, c.output, c.messages), "")
