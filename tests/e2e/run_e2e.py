@@ -253,7 +253,9 @@ def help_and_version_alone_and_drawings_of_their_names(ctx):
         if done.returncode != 1:
             raise Failure(f"polyxy --help > /dev/full: status {done.returncode}")
     # Only the one word alone asks: anywhere else, and in any other form,
-    # it is a name, and ./ reaches a drawing of that name.
+    # it is a name, and ./ reaches a drawing of that name. (Before the
+    # drawings are there: Windows finds --help.plt as --Help.plt.)
+    ctx.expect(["--Help"], 1, b"Input file --Help.plt does not exist.\n" + USAGE)
     for name in ("--help", "--version", "-h"):
         ctx.write(name + ".plt", DRAWING)
     for words, target in [(["./--help.plt"], "--help.xyt"), (["--help", "out"], "out.xyt"),
@@ -262,7 +264,6 @@ def help_and_version_alone_and_drawings_of_their_names(ctx):
         ctx.path(target).unlink(missing_ok=True)
         ctx.expect(words, 1)
         expect_file(ctx, target, DRAWN)
-    ctx.expect(["--Help"], 1, b"Input file --Help.plt does not exist.\n" + USAGE)
 
 
 @case("command_line")
