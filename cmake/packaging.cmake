@@ -1,7 +1,7 @@
 # Packages, made by "cmake --build build --target package" (CPack): a .deb
 # on Linux, installing under /usr, and from the MinGW build a .zip of the
-# two programs with the README, the changelog, the licence and the manual
-# pages in HTML.
+# two programs with a README of its own, the sample drawing, the changelog,
+# the licence and the manual pages in HTML, every text in CR LF lines.
 
 set(CPACK_PACKAGE_NAME polyxy)
 # The revision, POLYXY_PACKAGE_REVISION, is set beside the version.

@@ -1,6 +1,8 @@
 // polyxy: converts an HPGL plotter drawing into a vertex file.
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "banner.h"
 #include "conversion_state.h"
@@ -14,6 +16,37 @@ namespace {
 void usage([[maybe_unused]] const char* invocation_name)
 {
     polyxy::error("Usage: polyxy [plotfile] [xytabfile]");
+}
+
+constexpr const char* help_text =
+    "Usage: polyxy [plotfile] [xytabfile]\n"
+    "       polyxy --help | --version\n"
+    "Converts a pen-plotter drawing written in HPGL into a vertex file, one\n"
+    "integer \"X Y\" pair a line with CR LF ends and \"1e307 1e307\" after each\n"
+    "stroke that a PU ends.\n"
+    "A plotfile with no '.' anywhere in it gets .plt appended, an xytabfile with\n"
+    "none .xyt. Without xytabfile, the vertex file goes beside the input, whose\n"
+    "name is cut at its first '.' and \".xyt\" put in its place: house.v1.plt\n"
+    "gives house.xyt.\n"
+    "The exit status is 1 after every conversion, a finished one too; a run that\n"
+    "went well writes its banner line and an empty line to the error stream and\n"
+    "nothing more.\n"
+    "The manual page: man polyxy; on Windows, polyxy.html beside polyxy.exe.\n";
+
+constexpr const char* version_text =
+    "polyxy " POLYXY_VERSION " (package " POLYXY_PACKAGE ")\n"
+    "Copyright (c) 2026 the polyxy developers\n"
+    "MIT License: free to use, copy, change and pass on, without warranty.\n";
+
+// The text for a command line of `--help` or `--version` alone, which no
+// drawing's name takes from them (./--help converts --help.plt); else null.
+const char* asked_text(int argc, char** argv)
+{
+    if (argc != 2) {
+        return nullptr;
+    }
+    const std::string_view word = argv[1];
+    return word == "--help" ? help_text : word == "--version" ? version_text : nullptr;
 }
 
 // The vertex file's sink. Written beside the output, the vertex file takes
@@ -66,6 +99,10 @@ int main(int argc, char** argv)
     using namespace polyxy;
 
     keep_standard_streams_apart();
+    if (const char* text = asked_text(argc, argv)) {
+        (void)std::fputs(text, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     error_stream_sink messages;
     message_sink = &messages;
     write_message(banner);

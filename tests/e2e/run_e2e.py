@@ -252,6 +252,62 @@ def wrong_word_counts(ctx):
     ctx.expect([f"w{i}" for i in range(254)], 255, USAGE)
 
 
+def version_of(ctx, program):
+    """The version that `program`'s --version gives, and its package revision."""
+    done = subprocess.run(program + ["--version"], cwd=ctx.folder, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=60)
+    shown = re.match(rb"[a-z0-9]+ ([^ ]+) \(package ([^)]+)\)", done.stdout)
+    return shown.groups() if shown else None
+
+
+@case("command_line")
+def help_and_version_alone_and_drawings_of_their_names(ctx):
+    def run(*words):
+        done = subprocess.run(ctx.prefix + list(words), cwd=ctx.folder, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        return done.returncode, done.stdout.replace(b"\r\n", b"\n"), done.stderr
+
+    # The usage line, what the program does, the naming rule, the exit
+    # status and the manual page, on the standard output, without the banner.
+    status, out, err = run("--help")
+    parts = [b"HPGL", b"vertex file", b".plt appended", b"first '.'",
+             b"house.v1.plt\ngives house.xyt", b"exit status is 1 after every conversion",
+             b"man polyxy", b"polyxy.html"]
+    if status != 0 or err or not out.startswith(USAGE) or not all(p in out for p in parts):
+        raise Failure(f"polyxy --help: status {status}, output {out!r}, messages {err!r}")
+    # The version the banner gives, with the package revision xyt2svg gives,
+    # and the licence.
+    banner = subprocess.run(ctx.prefix, capture_output=True, stdin=subprocess.DEVNULL,
+                            timeout=60).stderr
+    version = banner.partition(b"polyxy ")[2].split(b":")[0]
+    status, out, err = run("--version")
+    expected = rb"polyxy %s \(package %s-[1-9][0-9]*\)\nCopyright [^\n]+\nMIT License[^\n]*\n" % (
+        re.escape(version), re.escape(version))
+    if status != 0 or err or not re.fullmatch(expected, out):
+        raise Failure(f"polyxy --version: status {status}, output {out!r}, messages {err!r}")
+    if ctx.xyt2svg and version_of(ctx, ctx.prefix) != version_of(ctx, ctx.xyt2svg):
+        raise Failure(f"polyxy --version gives {version_of(ctx, ctx.prefix)}, "
+                      f"xyt2svg --version {version_of(ctx, ctx.xyt2svg)}")
+    if not ctx.windows and not ctx.node and os.path.exists("/dev/full"):
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(ctx.prefix + ["--help"], stdout=full, stderr=subprocess.PIPE,
+                                  stdin=subprocess.DEVNULL, timeout=60)
+        if done.returncode != 1:
+            raise Failure(f"polyxy --help > /dev/full: status {done.returncode}")
+    # Only the one word alone asks: anywhere else, and in any other form,
+    # it is a name, and ./ reaches a drawing of that name. (Before the
+    # drawings are there: Windows finds --help.plt as --Help.plt.)
+    ctx.expect(["--Help"], 1, b"Input file --Help.plt does not exist.\n" + USAGE)
+    for name in ("--help", "--version", "-h"):
+        ctx.write(name + ".plt", DRAWING)
+    for words, target in [(["./--help.plt"], "--help.xyt"), (["--help", "out"], "out.xyt"),
+                          (["./--version.plt", "--version"], "--version.xyt"),
+                          (["-h"], "-h.xyt")]:
+        ctx.path(target).unlink(missing_ok=True)
+        ctx.expect(words, 1)
+        expect_file(ctx, target, DRAWN)
+
+
 @case("command_line")
 def default_extensions_and_derived_names(ctx):
     rows = [
@@ -1239,11 +1295,14 @@ def progress_is_shown_on_a_terminal_and_cleared(ctx):
     draw(ctx, "v.xyt", "quiet.svg")
     # Shown from the first block: a rising percentage, each line written
     # over the last from its start, then blanked, and the picture as ever.
+    # The 281,360 bytes are read twice in blocks of 64 KiB, and the share
+    # rises through both readings: 4 blocks and the rest of the first, then
+    # the second's, all but its last, after which the line is cleared.
     status, written = draw_on_a_terminal(ctx, "v.xyt", "v.svg", delay="0")
     shown = re.fullmatch(rb"((?:\rxyt2svg: v\.xyt: [0-9]+%)+)\r( +)\r", written)
     percents = [int(p) for p in re.findall(rb"([0-9]+)%", shown.group(1))] if shown else []
-    if (status != 0 or len(percents) < 4 or percents != sorted(set(percents))
-            or percents[-1] >= 100 or len(shown.group(2)) != len(f"xyt2svg: v.xyt: {percents[-1]}%")
+    if (status != 0 or percents != [11, 23, 34, 46, 50, 61, 73, 84, 96]
+            or len(shown.group(2)) != len(f"xyt2svg: v.xyt: {percents[-1]}%")
             or ctx.path("v.svg").read_bytes() != ctx.path("quiet.svg").read_bytes()):
         raise Failure(f"xyt2svg v.xyt v.svg on a terminal: status {status}, wrote {written!r}")
     # A failure's message comes after the line is cleared.
@@ -1414,6 +1473,9 @@ def wrong_command_lines_give_the_usage_line(ctx):
         (["-w", "1px", "v.xyt"], b'bad width "1px": ' + width),
         (["-c", "blak", "v.xyt"], b'bad colour "blak": ' + colour),
         (["-c", "#12", "v.xyt"], b'bad colour "#12": ' + colour),
+        # Three hex digits or six, none between.
+        (["-c", "#1234", "v.xyt"], b'bad colour "#1234": ' + colour),
+        (["-c", "#12345", "v.xyt"], b'bad colour "#12345": ' + colour),
         (["-c", "#12345g", "v.xyt"], b'bad colour "#12345g": ' + colour),
         (["-c", 'red"/><script>', "v.xyt"], b'bad colour "red"/><script>": ' + colour),
         (["-s0", "v.xyt"], b'bad size "0": ' + size),

@@ -82,9 +82,10 @@ private:
     static constexpr std::array between_tokens = {
         ","sv,    ","sv,  ","sv,    " "sv, ", "sv, " ,"sv, "  "sv,  ";"sv, "\n"sv,
         "\r\n"sv, "\0"sv, "\x03"sv, ":"sv, " #"sv, "x"sv,  " \0"sv, ",,"sv};
-    static constexpr std::array after_pair = {","sv,    ","sv,     ","sv,     ";"sv,     " "sv,
-                                              "\r\n"sv, ",\r\n"sv, ";\r\n"sv, " \r\n"sv, " ;"sv,
-                                              "\n"sv,   ", "sv,    " #"sv,    "P"sv,     ";;"sv};
+    // A lone CR, before the next pair's digits, is no line end as CR LF is.
+    static constexpr std::array after_pair = {
+        ","sv,     ","sv,  ","sv,  ";"sv,  " "sv,  "\r\n"sv, ",\r\n"sv, ";\r\n"sv,
+        " \r\n"sv, " ;"sv, "\n"sv, ", "sv, " #"sv, "P"sv,    ";;"sv,    "\r"sv};
 
     std::uint64_t state_;
 };

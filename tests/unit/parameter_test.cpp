@@ -278,6 +278,10 @@ TEST(Parameters, PairsTheOneLookTurnsDownReadAsTheirTokens)
         // comma far behind it as the token's end.
         {"PA;PD1." + digits(21) + ",12345678.5,7,8;" + std::string(58, ' ') + ",PU;",
          lines({{0, 0}, {1, 24910}, {7, 8}, BREAK}), ""},
+        // A lone CR after a pair's second token enters that token, digits
+        // behind it too, as a CR LF would not: it is no line end.
+        {"IN;PD;PA10,20\r05,40;", lines({{0, 0}, {10, 20}}), ""},
+        {"IN;PD;PA10,20\r0,40;PA5,5\r7,8;", lines({{0, 0}, {10, 20}, {40, 0}, {5, 5}}), empty},
     };
     expect_drawings(cases);
 }
