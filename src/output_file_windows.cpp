@@ -150,17 +150,23 @@ found what_is_at(const std::string& name)
     return found::other;
 }
 
-// The volume's longest name component, 255 on NTFS and FAT with long names.
+// The longest name component of the folder's volume, 255 on NTFS and FAT
+// with long names; asked of the folder, open, as a volume's own name may be
+// denied to the user.
 std::size_t longest_name(const std::string& folder)
 {
-    wchar_t volume[MAX_PATH + 1];
+    const HANDLE opened = CreateFileW(wide(folder.empty() ? "." : folder).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     DWORD longest = 0;
-    if (GetVolumePathNameW(wide(folder.empty() ? "." : folder).c_str(), volume, MAX_PATH + 1) &&
-        GetVolumeInformationW(volume, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0) &&
-        longest > 0) {
-        return longest;
+    if (opened != INVALID_HANDLE_VALUE) {
+        if (!GetVolumeInformationByHandleW(opened, nullptr, 0, nullptr, &longest, nullptr,
+                                           nullptr, 0)) {
+            longest = 0;
+        }
+        (void)CloseHandle(opened);
     }
-    return 255;
+    return longest > 0 ? longest : 255;
 }
 
 std::string temporary_folder()
