@@ -93,6 +93,7 @@ class Context:
         self.corpus = None
         self.reference = None
         self.emulated = False
+        self.holder = None
         self.last_command = ""
 
     def path(self, name):
@@ -754,6 +755,35 @@ def expect_interrupted(command, folder, number, watch, output, fifo=None, env=No
     if status != -number or messages:
         raise Failure(f"{what}: status {status}, expected {-number}; messages {messages!r}")
     expect_listing(what, before, *watch)
+
+
+@case("command_line", windows_only=True)
+def a_file_held_open_elsewhere_is_copied_into(ctx):
+    # Another program holds the output open without leave to rename it over:
+    # the new file is copied into it.
+    if ctx.holder is None:
+        raise Skipped("no --holder (tests/e2e/hold_open) to hold a file open")
+    ctx.write("drawing.plt", DRAWING)
+    ctx.write("v.xyt", DRAWN)
+    rows = [("drawing.xyt", lambda: ctx.expect(["drawing.plt"], 1))]
+    if ctx.xyt2svg is not None:
+        rows.append(("v.svg", lambda: draw(ctx, "v.xyt")))
+    for name, run in rows:
+        ctx.write(name, b"previous")
+        holder = subprocess.Popen(ctx.holder + [name], cwd=ctx.folder, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            if holder.stdout.readline().strip() != b"open":
+                raise Failure(f"hold_open {name} did not hold it: status {holder.wait()}")
+            run()
+        finally:
+            holder.stdin.close()
+            holder.stdout.close()
+            holder.wait(timeout=60)
+        got = ctx.path(name).read_bytes()
+        if got != DRAWN if name.endswith(".xyt") else len(polylines(got)) != 1:
+            raise Failure(f"{name}, held open elsewhere: holds {got[:100]!r}")
+    expect_only(ctx, "drawing.plt", "drawing.xyt", "v.xyt", *(["v.svg"] if len(rows) > 1 else []))
 
 
 @case("faults", posix_only=True, node=False)
@@ -2003,6 +2033,7 @@ def main():
     parser.add_argument("--xyt2svg-reference",
                         help="another xyt2svg that must draw every vertex file of the groups "
                              "reference and corpus alike")
+    parser.add_argument("--holder", help="tests/e2e/hold_open, on Windows")
     parser.add_argument("--runner", default="")
     parser.add_argument("--group", action="append")
     parser.add_argument("--corpus")
@@ -2027,6 +2058,7 @@ def main():
             ctx.xyt2svg_reference = ([str(Path(args.xyt2svg_reference).resolve())]
                                      if args.xyt2svg_reference else None)
             ctx.emulated = bool(args.runner)
+            ctx.holder = shlex.split(args.runner) + [str(Path(args.holder).resolve())] if args.holder else None
             if args.generator:
                 ctx.generator = shlex.split(args.runner) + [str(Path(args.generator).resolve())]
             if args.xyt2svg:
