@@ -575,7 +575,7 @@ def read_only_outputs_are_refused_and_left_as_they_were(ctx):
 
 
 @case("faults", posix_only=True)
-def an_output_in_a_folder_that_takes_no_new_file_is_written_in_place(ctx):
+def an_output_in_a_folder_that_takes_no_new_file_is_replaced_from_the_temporary_folder(ctx):
     mine, polyxy, _ = as_a_user_who_may_not_write(ctx)
     owner = (mine.stat().st_uid, mine.stat().st_gid)
     for name, data in (("drawing.plt", DRAWING), ("drawing.xyt", b"previous")):
@@ -699,6 +699,10 @@ def programs_run_as(ctx, uid, gid, groups=()):
             copy = ctx.path(Path(command[-1]).name)
             shutil.copyfile(command[-1], copy)
             copy.chmod(0o755)
+            # A program built for node is a script and its WebAssembly.
+            wasm = Path(command[-1]).with_suffix(".wasm")
+            if wasm.exists():
+                shutil.copyfile(wasm, ctx.path(wasm.name))
             command = user + command[:-1] + [str(copy)]
         programs.append(command)
     return programs
