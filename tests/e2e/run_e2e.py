@@ -512,22 +512,15 @@ def the_null_device_is_written_in_place(ctx):
         raise Failure(f"{ctx.last_command}: /dev/null is no longer the device, or /dev changed")
 
 
-def as_a_user_who_may_not_write(ctx):
-    """Makes a folder of a user without root's rights, `mine`, and returns
-    it with the words that run polyxy and xyt2svg as that user. As root, the
-    user is nobody, and the programs are copies where nobody may run them;
-    as anyone else, that user."""
-    mine = ctx.path("mine")
-    mine.mkdir()
-    if os.geteuid() != 0:
-        return mine, ctx.prefix, ctx.xyt2svg
+def programs_run_as(ctx, uid, gid, groups=()):
+    """The words that run polyxy and xyt2svg (or None) as `uid`: copies of the
+    programs where that user may run them. Root alone may become another."""
     setpriv = shutil.which("setpriv")
-    if setpriv is None:
-        raise Skipped("running as root, without setpriv (util-linux) to become nobody")
-    nobody = pwd.getpwnam("nobody")
+    if os.geteuid() != 0 or setpriv is None:
+        raise Skipped("needs root and setpriv (util-linux) to run as another user")
     ctx.folder.chmod(0o755)
-    os.chown(mine, nobody.pw_uid, nobody.pw_gid)
-    user = [setpriv, f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+    user = [setpriv, f"--reuid={uid}", f"--regid={gid}"]
+    user += [f"--groups={','.join(str(g) for g in groups)}"] if groups else ["--clear-groups"]
     programs = []
     for command in (ctx.prefix, ctx.xyt2svg):
         if command is not None:
@@ -538,9 +531,23 @@ def as_a_user_who_may_not_write(ctx):
             wasm = Path(command[-1]).with_suffix(".wasm")
             if wasm.exists():
                 shutil.copyfile(wasm, ctx.path(wasm.name))
-            command = command[:-1] + [str(copy)]
-        programs.append(command and user + command)
-    return mine, *programs
+            command = user + command[:-1] + [str(copy)]
+        programs.append(command)
+    return programs
+
+
+def as_a_user_who_may_not_write(ctx):
+    """Makes a folder of a user without root's rights, `mine`, and returns
+    it with the words that run polyxy and xyt2svg as that user. As root, the
+    user is nobody, and the programs are copies where nobody may run them;
+    as anyone else, that user."""
+    mine = ctx.path("mine")
+    mine.mkdir()
+    if os.geteuid() != 0:
+        return mine, ctx.prefix, ctx.xyt2svg
+    nobody = pwd.getpwnam("nobody")
+    os.chown(mine, nobody.pw_uid, nobody.pw_gid)
+    return mine, *programs_run_as(ctx, nobody.pw_uid, nobody.pw_gid)
 
 
 @case("faults", posix_only=True)
@@ -682,30 +689,6 @@ def expect_listing(what, before, *folders):
         changed = sorted(name for name in set(before) | set(after)
                          if before.get(name) != after.get(name))
         raise Failure(f"{what}: changed or left behind: {changed}")
-
-
-def programs_run_as(ctx, uid, gid, groups=()):
-    """The words that run polyxy and xyt2svg (or None) as `uid`: copies of the
-    programs where that user may run them. Root alone may become another."""
-    setpriv = shutil.which("setpriv")
-    if os.geteuid() != 0 or setpriv is None:
-        raise Skipped("needs root and setpriv (util-linux) to run as another user")
-    ctx.folder.chmod(0o755)
-    user = [setpriv, f"--reuid={uid}", f"--regid={gid}"]
-    user += [f"--groups={','.join(str(g) for g in groups)}"] if groups else ["--clear-groups"]
-    programs = []
-    for command in (ctx.prefix, ctx.xyt2svg):
-        if command is not None:
-            copy = ctx.path(Path(command[-1]).name)
-            shutil.copyfile(command[-1], copy)
-            copy.chmod(0o755)
-            # A program built for node is a script and its WebAssembly.
-            wasm = Path(command[-1]).with_suffix(".wasm")
-            if wasm.exists():
-                shutil.copyfile(wasm, ctx.path(wasm.name))
-            command = user + command[:-1] + [str(copy)]
-        programs.append(command)
-    return programs
 
 
 def run_in(folder, command, env=None, preexec_fn=at_defaults):
@@ -1000,32 +983,37 @@ def a_failed_final_copy_keeps_the_new_file(ctx):
                              capture_output=True)
     if mounted.returncode != 0:
         raise Skipped(f"no tmpfs could be mounted: {mounted.stderr!r}")
+    drawing, drawn = many_strokes(15000)
+    ctx.write("big.plt", drawing)
+    ctx.write("v.xyt", b"".join(f"{i} {i % 100}\n".encode() for i in range(20000)))
+    rows = [
+        # (the output, what runs, the messages with the kept file's name, and
+        # whether that file is whole)
+        ("big.xyt", ctx.prefix + ["big.plt", "full/big.xyt"],
+         rb"Trouble in get_char closing xytabfile file\n"
+         rb"The vertex file is kept as (full/big\.xyt\.[0-9]+-0\.tmp)\.\n",
+         lambda kept: kept.read_bytes() == drawn),
+    ]
+    if ctx.xyt2svg is not None:
+        rows.append(("v.svg", ctx.xyt2svg + ["v.xyt", "full/v.svg"],
+                     rb"xyt2svg: cannot write full/v\.svg: No space left on device\n"
+                     rb"xyt2svg: the picture is kept as (full/v\.svg\.[0-9]+-0\.tmp)\n",
+                     lambda kept: len(polylines(kept)) == 1))
     try:
-        drawing, drawn = many_strokes(15000)
-        ctx.write("big.plt", drawing)
-        (full / "big.xyt").write_bytes(b"previous")
-        os.link(full / "big.xyt", full / "other.xyt")
-        status, messages = run_in(ctx.folder, ctx.prefix + ["big.plt", "full/big.xyt"])
-        kept = re.fullmatch(rb"Trouble in get_char closing xytabfile file\n"
-                            rb"The vertex file is kept as (full/big\.xyt\.[0-9]+-0\.tmp)\.\n",
-                            messages)
-        if status != 1 or not kept or Path(ctx.path(kept.group(1).decode())).read_bytes() != drawn:
-            raise Failure(f"polyxy big.plt full/big.xyt: status {status}, messages {messages!r}")
-        if not drawn.startswith((full / "big.xyt").read_bytes()):
-            raise Failure("full/big.xyt is not the start of the vertex file")
-        for name in os.listdir(full):
-            (full / name).unlink()
-        if ctx.xyt2svg is None:
-            return
-        ctx.write("v.xyt", b"".join(f"{i} {i % 100}\n".encode() for i in range(20000)))
-        (full / "v.svg").write_bytes(b"previous")
-        os.link(full / "v.svg", full / "other.svg")
-        status, messages = run_in(ctx.folder, ctx.xyt2svg + ["v.xyt", "full/v.svg"])
-        kept = re.fullmatch(rb"xyt2svg: cannot write full/v\.svg: No space left on device\n"
-                            rb"xyt2svg: the picture is kept as (full/v\.svg\.[0-9]+-0\.tmp)\n",
-                            messages)
-        if status != 1 or not kept or len(polylines(ctx.path(kept.group(1).decode()))) != 1:
-            raise Failure(f"xyt2svg v.xyt full/v.svg: status {status}, messages {messages!r}")
+        for name, command, expected, whole in rows:
+            for left in os.listdir(full):
+                (full / left).unlink()
+            (full / name).write_bytes(b"previous")
+            os.link(full / name, full / "other")
+            status, messages = run_in(ctx.folder, command)
+            kept = re.fullmatch(expected, messages)
+            if status != 1 or not kept or not whole(ctx.path(kept.group(1).decode())):
+                raise Failure(f"{shlex.join(command)}: status {status}, messages {messages!r}")
+            # Cut where the disk was full, through both its names.
+            cut = (full / name).read_bytes()
+            if (not ctx.path(kept.group(1).decode()).read_bytes().startswith(cut)
+                    or (full / "other").read_bytes() != cut):
+                raise Failure(f"{shlex.join(command)}: full/{name} is not the kept file's start")
     finally:
         subprocess.run(["umount", str(full)], check=True)
 
