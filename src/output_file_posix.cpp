@@ -24,7 +24,7 @@ static_assert(std::atomic<const char*>::is_always_lock_free,
 
 // Every signal whose default action ends the program and that another
 // program, the terminal or a limit can send; as a system's sort handles them.
-constexpr int interruptions[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGALRM, SIGTERM,
+constexpr int interruptions[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,   SIGTERM,
                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 sigset_t interruption_set()
@@ -121,8 +121,8 @@ std::string link_target(const std::string& name)
             return std::string();  // changed while read
         }
         leads_to.resize(static_cast<std::size_t>(size));
-        path = leads_to.starts_with('/') ? leads_to
-                                         : path.substr(0, folder_length(path)) + leads_to;
+        path =
+            leads_to.starts_with('/') ? leads_to : path.substr(0, folder_length(path)) + leads_to;
     }
     return std::string();
 }

@@ -160,8 +160,8 @@ std::size_t longest_name(const std::string& folder)
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     DWORD longest = 0;
     if (opened != INVALID_HANDLE_VALUE) {
-        if (!GetVolumeInformationByHandleW(opened, nullptr, 0, nullptr, &longest, nullptr,
-                                           nullptr, 0)) {
+        if (!GetVolumeInformationByHandleW(opened, nullptr, 0, nullptr, &longest, nullptr, nullptr,
+                                           0)) {
             longest = 0;
         }
         (void)CloseHandle(opened);

@@ -16,6 +16,12 @@ void use_binary_standard_streams();
 // True when `file` is open on a regular file, one that can be read again.
 bool is_regular(std::FILE* file);
 
+// The size of the regular file open as `file`, or -1 for any other kind.
+long long regular_file_size(std::FILE* file);
+
+// True when `stream` is a terminal.
+bool is_terminal(std::FILE* stream);
+
 // True when `a` and `b` are open on one regular file.
 bool same_regular_file(std::FILE* a, std::FILE* b);
 

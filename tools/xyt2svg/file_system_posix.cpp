@@ -31,6 +31,20 @@ void close_descriptor(int fd)
 
 void use_binary_standard_streams() {}
 
+long long regular_file_size(std::FILE* file)
+{
+    struct stat info;
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return static_cast<long long>(info.st_size);
+}
+
+bool is_terminal(std::FILE* stream)
+{
+    return ::isatty(::fileno(stream)) != 0;
+}
+
 int descriptor(std::FILE* file)
 {
     return ::fileno(file);

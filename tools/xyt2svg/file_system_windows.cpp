@@ -41,6 +41,20 @@ int descriptor(std::FILE* file)
     return ::_fileno(file);
 }
 
+long long regular_file_size(std::FILE* file)
+{
+    struct _stat64 info;
+    if (::_fstat64(::_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+        return -1;
+    }
+    return static_cast<long long>(info.st_size);
+}
+
+bool is_terminal(std::FILE* stream)
+{
+    return ::_isatty(::_fileno(stream)) != 0;
+}
+
 // Windows has no inode numbers: the file the name opens is compared.
 bool names_regular_file(const std::string& name, std::FILE* file)
 {

@@ -137,8 +137,9 @@ int draw_picture(const command_line& request)
     // that size anyway.
     const bool read_twice = !from_standard_input && is_regular(in);
     const std::string copy_folder = in_place ? polyxy::temporary_folder() : picture.folder();
-    open_file copy(read_twice ? nullptr
-                              : create_scratch_file(copy_folder, in_place ? "xyt2svg" : picture.stem()));
+    open_file copy(read_twice
+                       ? nullptr
+                       : create_scratch_file(copy_folder, in_place ? "xyt2svg" : picture.stem()));
     const std::string copy_failure =
         in_place ? "cannot write a copy of " + vertex_name + " in " + copy_folder
                  : "cannot write " + svg_name;
@@ -202,7 +203,8 @@ int draw_picture(const command_line& request)
         reason = errno;
     }
     if (second != reading::done) {
-        say(reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name, reason));
+        say(reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name,
+                            reason));
         if (!picture.kept().empty()) {
             say("the picture is kept as " + picture.kept());
         }
