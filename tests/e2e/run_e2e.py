@@ -817,6 +817,60 @@ def a_folder_the_user_may_not_write(ctx):
         raise Failure(f"left in TMPDIR: {list(scratch.iterdir())}")
 
 
+@case("faults", posix_only=True, node=False)
+@case("command_line", windows_only=True)
+def a_writable_output_in_a_read_only_folder(ctx):
+    # A folder on a file system mounted read-only, and in it an output that
+    # is a writable file mounted over one of its names: no new file can be
+    # made beside it, for root too, and under Wine as natively. The new file
+    # goes into the temporary folder.
+    if shutil.which("mount") is None or os.geteuid() != 0:
+        raise Skipped("needs root and mount to make a read-only folder for root")
+    folder, kept = ctx.path("read-only"), ctx.path("kept")
+    folder.mkdir()
+    kept.mkdir()
+    scratch = ctx.path("scratch")
+    scratch.mkdir()
+    names = ("house.plt", "out.xyt", "v.svg")
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(folder)], check=True,
+                   capture_output=True)
+    mounted = [folder]
+    try:
+        for name, data in zip(names, (HOUSE, b"previous", b"previous picture")):
+            (kept / name).write_bytes(data)
+            (folder / name).write_bytes(b"")
+            subprocess.run(["mount", "--bind", str(kept / name), str(folder / name)], check=True)
+            mounted.insert(0, folder / name)
+        subprocess.run(["mount", "-o", "remount,ro,bind", str(folder)], check=True)
+        ctx.write("not.xyt", NOT_HPGL)
+        ctx.write("v.xyt", DRAWN)
+        # Wine keeps its own server's folder in TMPDIR: its programs' folder
+        # for temporary files is the one in its prefix.
+        env = None if ctx.windows else dict(os.environ, TMPDIR=str(scratch))
+        if ctx.windows:
+            prefix = Path(os.environ.get("WINEPREFIX", Path.home() / ".wine"))
+            scratch = next((p for pattern in ("drive_c/users/*/Temp",
+                                              "drive_c/users/*/AppData/Local/Temp")
+                            for p in prefix.glob(pattern)), scratch)
+        before = sorted(p.name for p in scratch.iterdir())
+        # The names swapped: the drawing is the output.
+        ctx.expect(["not.xyt", "read-only/house.plt"], 1, b"Input file not.xyt is not HPGL.\n")
+        expect_file(ctx, "read-only/house.plt", HOUSE)
+        expect_run(ctx.folder, ctx.prefix + ["read-only/house.plt", "read-only/out.xyt"], 1, b"",
+                   env=env)
+        expect_file(ctx, "read-only/out.xyt", HOUSE_DRAWN)
+        if ctx.xyt2svg is not None:
+            draw(ctx, "v.xyt", "read-only/v.svg", env=env)
+            if len(polylines(ctx.path("read-only/v.svg"))) != 1:
+                raise Failure("read-only/v.svg was not drawn")
+        if sorted(os.listdir(folder)) != sorted(names) or sorted(
+                p.name for p in scratch.iterdir()) != before:
+            raise Failure(f"left behind: {os.listdir(folder)}, in TMPDIR {os.listdir(scratch)}")
+    finally:
+        for path in mounted:
+            subprocess.run(["umount", str(path)], check=False, capture_output=True)
+
+
 @case("command_line", node=False)
 def a_long_output_name_is_replaced_whole(ctx):
     # With its ".PID-N.tmp", a new file beside a 250-byte name would pass the
