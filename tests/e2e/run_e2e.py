@@ -691,10 +691,17 @@ def expect_listing(what, before, *folders):
         raise Failure(f"{what}: changed or left behind: {changed}")
 
 
+def without_emulator_notes(messages):
+    """The messages after the banner, without the line in which qemu-user
+    tells of a signal that ends a program with a core file."""
+    return re.sub(rb"qemu: uncaught target signal [^\n]*\n", b"",
+                  BANNER.sub(b"", messages, count=1))
+
+
 def run_in(folder, command, env=None, preexec_fn=at_defaults):
     done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=60, env=env, preexec_fn=preexec_fn)
-    return done.returncode, BANNER.sub(b"", done.stderr, count=1)
+    return done.returncode, without_emulator_notes(done.stderr)
 
 
 def expect_run(folder, command, status, messages, env=None, preexec_fn=at_defaults):
@@ -729,7 +736,7 @@ def interrupt_while_reading(command, folder, number, watch, output, fifo=None, e
             pipe.close()
         except BrokenPipeError:
             pass
-    messages = BANNER.sub(b"", run.stderr.read(), count=1)
+    messages = without_emulator_notes(run.stderr.read())
     run.stderr.close()
     return status, messages
 
