@@ -698,14 +698,21 @@ def without_emulator_notes(messages):
                   BANNER.sub(b"", messages, count=1))
 
 
-def run_in(folder, command, env=None, preexec_fn=at_defaults):
-    done = subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                          timeout=60, env=env, preexec_fn=preexec_fn)
+def run_in(folder, command, env=None, preexec_fn=at_defaults, ctx=None):
+    """Runs `command` in `folder`; with `ctx`, once more where Wine lost the
+    run."""
+    def run():
+        return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=60, env=env, preexec_fn=preexec_fn)
+
+    done = run()
+    if ctx is not None and lost_under_wine(ctx, done):
+        done = run()
     return done.returncode, without_emulator_notes(done.stderr)
 
 
-def expect_run(folder, command, status, messages, env=None, preexec_fn=at_defaults):
-    got = run_in(folder, command, env, preexec_fn)
+def expect_run(folder, command, status, messages, env=None, preexec_fn=at_defaults, ctx=None):
+    got = run_in(folder, command, env, preexec_fn, ctx)
     if got != (status, messages) and not (isinstance(messages, re.Pattern) and got[0] == status
                                           and messages.fullmatch(got[1])):
         raise Failure(f"{shlex.join(command)} in {folder}: status {got[0]}, messages {got[1]!r}; "
@@ -864,7 +871,7 @@ def a_writable_output_in_a_read_only_folder(ctx):
         ctx.expect(["not.xyt", "read-only/house.plt"], 1, b"Input file not.xyt is not HPGL.\n")
         expect_file(ctx, "read-only/house.plt", HOUSE)
         expect_run(ctx.folder, ctx.prefix + ["read-only/house.plt", "read-only/out.xyt"], 1, b"",
-                   env=env)
+                   env=env, ctx=ctx)
         expect_file(ctx, "read-only/out.xyt", HOUSE_DRAWN)
         if ctx.xyt2svg is not None:
             draw(ctx, "v.xyt", "read-only/v.svg", env=env)
@@ -994,6 +1001,26 @@ def owners_modes_and_hard_links_are_kept(ctx):
                           f"{name} was {before}, is {after}")
         if name.startswith("linked") and ctx.path("other-" + name).read_bytes() != got:
             raise Failure(f"{shlex.join(command)}: other-{name}, a hard link, kept the old bytes")
+    expect_no_scratch_files(ctx)
+
+
+@case("command_line", windows_only=True)
+def a_hard_linked_output_keeps_its_links(ctx):
+    # Windows counts a file's names as POSIX systems do.
+    ctx.write("drawing.plt", DRAWING)
+    ctx.write("v.xyt", DRAWN)
+    rows = [("drawing.xyt", lambda: ctx.expect(["drawing.plt"], 1))]
+    if ctx.xyt2svg is not None:
+        rows.append(("v.svg", lambda: draw(ctx, "v.xyt")))
+    for name, run in rows:
+        ctx.write(name, b"previous")
+        os.link(ctx.path(name), ctx.path("other-" + name))
+        run()
+        got = ctx.path(name).read_bytes()
+        if (ctx.path("other-" + name).read_bytes() != got or os.stat(ctx.path(name)).st_nlink != 2
+                or (got != DRAWN if name.endswith(".xyt") else len(polylines(got)) != 1)):
+            raise Failure(f"{name} of two links: holds {got[:100]!r}, other-{name} "
+                          f"{ctx.path('other-' + name).read_bytes()[:100]!r}")
     expect_no_scratch_files(ctx)
 
 
