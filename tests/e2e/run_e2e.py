@@ -759,32 +759,45 @@ def expect_interrupted(command, folder, number, watch, output, fifo=None, env=No
 
 
 @case("command_line", windows_only=True)
-def a_file_held_open_elsewhere_is_copied_into(ctx):
-    # Another program holds the output open without leave to rename it over:
-    # the new file is copied into it.
+def outputs_held_open_or_hard_linked_are_copied_into(ctx):
+    # Another program holds the output open without leave to rename it over,
+    # or it has a second name, which Windows counts as POSIX systems do: the
+    # new file is copied into it.
     if ctx.holder is None:
         raise Skipped("no --holder (tests/e2e/hold_open) to hold a file open")
     ctx.write("drawing.plt", DRAWING)
     ctx.write("v.xyt", DRAWN)
-    rows = [("drawing.xyt", lambda: ctx.expect(["drawing.plt"], 1))]
+    runs = [("drawing.xyt", lambda: ctx.expect(["drawing.plt"], 1))]
     if ctx.xyt2svg is not None:
-        rows.append(("v.svg", lambda: draw(ctx, "v.xyt")))
-    for name, run in rows:
-        ctx.write(name, b"previous")
-        holder = subprocess.Popen(ctx.holder + [name], cwd=ctx.folder, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        try:
-            if holder.stdout.readline().strip() != b"open":
-                raise Failure(f"hold_open {name} did not hold it: status {holder.wait()}")
-            run()
-        finally:
-            holder.stdin.close()
-            holder.stdout.close()
-            holder.wait(timeout=60)
-        got = ctx.path(name).read_bytes()
-        if got != DRAWN if name.endswith(".xyt") else len(polylines(got)) != 1:
-            raise Failure(f"{name}, held open elsewhere: holds {got[:100]!r}")
-    expect_only(ctx, "drawing.plt", "drawing.xyt", "v.xyt", *(["v.svg"] if len(rows) > 1 else []))
+        runs.append(("v.svg", lambda: draw(ctx, "v.xyt")))
+    for name, run in runs:
+        for held in (True, False):
+            ctx.write(name, b"previous")
+            other = ctx.path("other")
+            other.unlink(missing_ok=True)
+            os.link(ctx.path(name), other)
+            if held:
+                # Its second name goes, so that only the holding is in the way.
+                other.unlink()
+                holder = subprocess.Popen(ctx.holder + [name], cwd=ctx.folder,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.DEVNULL)
+                try:
+                    if holder.stdout.readline().strip() != b"open":
+                        raise Failure(f"hold_open {name} did not hold it: status {holder.wait()}")
+                    run()
+                finally:
+                    holder.stdin.close()
+                    holder.stdout.close()
+                    holder.wait(timeout=60)
+                os.link(ctx.path(name), other)
+            else:
+                run()
+            if not new_through_both_names(ctx.path(name), other, DRAWN):
+                raise Failure(f"{name}, {'held open elsewhere' if held else 'of two links'}: "
+                              f"holds {ctx.path(name).read_bytes()[:100]!r}, its other name "
+                              f"{other.read_bytes()[:100]!r}")
+    expect_only(ctx, "drawing.plt", "v.xyt", "other", *(name for name, _ in runs))
 
 
 @case("faults", posix_only=True, node=False)
@@ -965,6 +978,14 @@ def every_ending_signal_removes_the_new_file(ctx):
     expect_listing("xyt2svg small.xyt v.svg with files limited to 0 bytes", before, ctx.folder)
 
 
+def new_through_both_names(path, other, drawn):
+    """Whether an output and its second name hold its new content: the
+    vertex file `drawn`, or for a picture one polyline."""
+    got = path.read_bytes()
+    return other.read_bytes() == got and (
+        got == drawn if path.suffix == ".xyt" else len(polylines(got)) == 1)
+
+
 @case("faults", posix_only=True)
 def owners_modes_and_hard_links_are_kept(ctx):
     nobody = pwd.getpwnam("nobody")
@@ -1001,26 +1022,6 @@ def owners_modes_and_hard_links_are_kept(ctx):
                           f"{name} was {before}, is {after}")
         if name.startswith("linked") and ctx.path("other-" + name).read_bytes() != got:
             raise Failure(f"{shlex.join(command)}: other-{name}, a hard link, kept the old bytes")
-    expect_no_scratch_files(ctx)
-
-
-@case("command_line", windows_only=True)
-def a_hard_linked_output_keeps_its_links(ctx):
-    # Windows counts a file's names as POSIX systems do.
-    ctx.write("drawing.plt", DRAWING)
-    ctx.write("v.xyt", DRAWN)
-    rows = [("drawing.xyt", lambda: ctx.expect(["drawing.plt"], 1))]
-    if ctx.xyt2svg is not None:
-        rows.append(("v.svg", lambda: draw(ctx, "v.xyt")))
-    for name, run in rows:
-        ctx.write(name, b"previous")
-        os.link(ctx.path(name), ctx.path("other-" + name))
-        run()
-        got = ctx.path(name).read_bytes()
-        if (ctx.path("other-" + name).read_bytes() != got or os.stat(ctx.path(name)).st_nlink != 2
-                or (got != DRAWN if name.endswith(".xyt") else len(polylines(got)) != 1)):
-            raise Failure(f"{name} of two links: holds {got[:100]!r}, other-{name} "
-                          f"{ctx.path('other-' + name).read_bytes()[:100]!r}")
     expect_no_scratch_files(ctx)
 
 
@@ -1211,11 +1212,11 @@ def no_signal_cuts_in_where_they_are_held(ctx):
         status, messages = signal_at_an_opening(
             ctx, command, stdin,
             lambda path, opened: path == target and any(p.endswith(".tmp") for p in opened))
-        got = ctx.path(name).read_bytes()
-        if (status != -signal.SIGTERM or messages or ctx.path("other").read_bytes() != got
-                or (got != HOUSE_DRAWN if name.endswith(".xyt") else len(polylines(got)) != 1)):
+        if (status != -signal.SIGTERM or messages
+                or not new_through_both_names(ctx.path(name), ctx.path("other"), HOUSE_DRAWN)):
             raise Failure(f"{shlex.join(command)}, SIGTERM as the copy into {name} begins: status "
-                          f"{status}, messages {messages!r}, {name} holds {got[:100]!r}")
+                          f"{status}, messages {messages!r}, {name} holds "
+                          f"{ctx.path(name).read_bytes()[:100]!r}")
         expect_no_scratch_files(ctx)
 
 
