@@ -49,10 +49,10 @@ const char* asked_text(int argc, char** argv)
     return word == "--help" ? help_text : word == "--version" ? version_text : nullptr;
 }
 
-// The vertex file's sink. Written beside the output, the vertex file takes
-// the output's name at the close, once every write and the close itself have
-// succeeded; otherwise the output_file removes it. A close that cannot give
-// it the name fails, as the vertex file is then lost.
+// The vertex file's sink. Written into a new file, the vertex file becomes
+// the output at the close, once every write and the close itself have
+// succeeded; otherwise the output_file removes it. A close that cannot make
+// it the output fails.
 class vertex_file_sink final : public polyxy::byte_sink {
 public:
     vertex_file_sink(int fd, polyxy::output_file* beside) : file_(fd), beside_(beside) {}
@@ -157,6 +157,10 @@ int main(int argc, char** argv)
     vertex_file_sink output(output_fd, beside ? &place : nullptr);
 
     const int status = convert(input, output, input_name.c_str());
+    if (!place.kept().empty()) {
+        // The output was cut by a copy that failed: the conversion is there.
+        error("The vertex file is kept as " + place.kept() + ".");
+    }
     if (!output.closed()) {
         // Not HPGL. A file that had the output's name stays as it was; a new
         // name gets the empty vertex file, as callers may test that it exists.

@@ -24,15 +24,18 @@ exit status is 77, which CTest reports as a skip.
 """
 
 import argparse
+import ctypes
 import os
 import pty
 import pwd
 import re
 import resource
+import select
 import shlex
 import shutil
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
@@ -111,6 +114,7 @@ class Context:
         self.corpus = None
         self.reference = None
         self.emulated = False
+        self.holder = None
         self.last_command = ""
 
     def path(self, name):
@@ -606,22 +610,15 @@ def the_null_device_is_written_in_place(ctx):
         raise Failure(f"{ctx.last_command}: /dev/null is no longer the device, or /dev changed")
 
 
-def as_a_user_who_may_not_write(ctx):
-    """Makes a folder of a user without root's rights, `mine`, and returns
-    it with the words that run polyxy and xyt2svg as that user. As root, the
-    user is nobody, and the programs are copies where nobody may run them;
-    as anyone else, that user."""
-    mine = ctx.path("mine")
-    mine.mkdir()
-    if os.geteuid() != 0:
-        return mine, ctx.prefix, ctx.xyt2svg
+def programs_run_as(ctx, uid, gid, groups=()):
+    """The words that run polyxy and xyt2svg (or None) as `uid`: copies of the
+    programs where that user may run them. Root alone may become another."""
     setpriv = shutil.which("setpriv")
-    if setpriv is None:
-        raise Skipped("running as root, without setpriv (util-linux) to become nobody")
-    nobody = pwd.getpwnam("nobody")
+    if os.geteuid() != 0 or setpriv is None:
+        raise Skipped("needs root and setpriv (util-linux) to run as another user")
     ctx.folder.chmod(0o755)
-    os.chown(mine, nobody.pw_uid, nobody.pw_gid)
-    user = [setpriv, f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"]
+    user = [setpriv, f"--reuid={uid}", f"--regid={gid}"]
+    user += [f"--groups={','.join(str(g) for g in groups)}"] if groups else ["--clear-groups"]
     programs = []
     for command in (ctx.prefix, ctx.xyt2svg):
         if command is not None:
@@ -632,9 +629,23 @@ def as_a_user_who_may_not_write(ctx):
             wasm = Path(command[-1]).with_suffix(".wasm")
             if wasm.exists():
                 shutil.copyfile(wasm, ctx.path(wasm.name))
-            command = command[:-1] + [str(copy)]
-        programs.append(command and user + command)
-    return mine, *programs
+            command = user + command[:-1] + [str(copy)]
+        programs.append(command)
+    return programs
+
+
+def as_a_user_who_may_not_write(ctx):
+    """Makes a folder of a user without root's rights, `mine`, and returns
+    it with the words that run polyxy and xyt2svg as that user. As root, the
+    user is nobody, and the programs are copies where nobody may run them;
+    as anyone else, that user."""
+    mine = ctx.path("mine")
+    mine.mkdir()
+    if os.geteuid() != 0:
+        return mine, ctx.prefix, ctx.xyt2svg
+    nobody = pwd.getpwnam("nobody")
+    os.chown(mine, nobody.pw_uid, nobody.pw_gid)
+    return mine, *programs_run_as(ctx, nobody.pw_uid, nobody.pw_gid)
 
 
 @case("faults", posix_only=True)
@@ -669,7 +680,7 @@ def read_only_outputs_are_refused_and_left_as_they_were(ctx):
 
 
 @case("faults", posix_only=True)
-def an_output_in_a_folder_that_takes_no_new_file_is_written_in_place(ctx):
+def an_output_in_a_folder_that_takes_no_new_file_is_replaced_from_the_temporary_folder(ctx):
     mine, polyxy, _ = as_a_user_who_may_not_write(ctx)
     owner = (mine.stat().st_uid, mine.stat().st_gid)
     for name, data in (("drawing.plt", DRAWING), ("drawing.xyt", b"previous")):
@@ -731,6 +742,648 @@ def input_larger_than_4_gib(ctx):
         peak_kib = int(report.read_text().split()[-1])
         if peak_kib > 16 * 1024:
             raise Failure(f"peak resident memory {peak_kib} KiB on a 4 GiB input")
+
+
+# --- Where the new file goes, and how it becomes the output ---
+
+# Every signal that ends a program by default and that another program, the
+# terminal or a limit can send.
+ENDING_SIGNALS = tuple(getattr(signal, name) for name in (
+    "SIGHUP", "SIGINT", "SIGQUIT", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGUSR1", "SIGUSR2",
+    "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF"))
+HOUSE = (EXAMPLES / "house.plt").read_bytes()
+HOUSE_DRAWN = (EXAMPLES / "house.xyt").read_bytes()
+
+
+def at_defaults():
+    """Every ending signal at its default, and no core file for SIGQUIT to
+    leave in the folder."""
+    for number in ENDING_SIGNALS:
+        signal.signal(number, signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+def listing(*folders):
+    """Every file under the folders: its bytes (a link's target), owner,
+    group, mode, inode and link count."""
+    found = {}
+    for folder in folders:
+        for path in sorted(Path(folder).rglob("*")):
+            info = os.lstat(path)
+            if stat.S_ISLNK(info.st_mode):
+                content = os.readlink(path)
+            elif stat.S_ISREG(info.st_mode):
+                content = path.read_bytes()
+            else:
+                content = None
+            found[str(path)] = (content, info.st_uid, info.st_gid, stat.S_IMODE(info.st_mode),
+                                info.st_ino, info.st_nlink)
+    return found
+
+
+def expect_listing(what, before, *folders):
+    after = listing(*folders)
+    if after != before:
+        changed = sorted(name for name in set(before) | set(after)
+                         if before.get(name) != after.get(name))
+        raise Failure(f"{what}: changed or left behind: {changed}")
+
+
+def without_emulator_notes(messages):
+    """The messages after the banner, without the line in which qemu-user
+    tells of a signal that ends a program with a core file."""
+    return re.sub(rb"qemu: uncaught target signal [^\n]*\n", b"",
+                  BANNER.sub(b"", messages, count=1))
+
+
+def run_in(folder, command, env=None, preexec_fn=at_defaults, ctx=None):
+    """Runs `command` in `folder`; with `ctx`, once more where Wine lost the
+    run."""
+    def run():
+        return subprocess.run(command, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=60, env=env, preexec_fn=preexec_fn)
+
+    done = run()
+    if ctx is not None and lost_under_wine(ctx, done):
+        done = run()
+    return done.returncode, without_emulator_notes(done.stderr)
+
+
+def expect_run(folder, command, status, messages, env=None, preexec_fn=at_defaults, ctx=None):
+    got = run_in(folder, command, env, preexec_fn, ctx)
+    if got != (status, messages) and not (isinstance(messages, re.Pattern) and got[0] == status
+                                          and messages.fullmatch(got[1])):
+        raise Failure(f"{shlex.join(command)} in {folder}: status {got[0]}, messages {got[1]!r}; "
+                      f"expected {status}, {messages!r}")
+
+
+def interrupt_while_reading(command, folder, number, watch, output, fifo=None, env=None):
+    """Runs `command` in `folder` on a drawing or vertex file that comes
+    through a pipe held open (the named pipe `fifo`, else the standard
+    input); once a new file is in one of the folders `watch`, or `output` has
+    changed, sends it signal `number`. Returns its status and messages."""
+    data = many_strokes(1000)[0] if fifo else DRAWN.replace(b"\r\n", b"\n")
+    before = Path(output).read_bytes() if Path(output).exists() else None
+    run = subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           stdin=subprocess.DEVNULL if fifo else subprocess.PIPE, env=env,
+                           preexec_fn=at_defaults)
+    pipe = open(fifo, "wb") if fifo else run.stdin
+    try:
+        pipe.write(data)
+        pipe.flush()
+        wait_while_running(run, lambda: any(Path(w).glob("*.tmp") for w in watch) or (
+            Path(output).read_bytes() if Path(output).exists() else None) != before,
+            f"{shlex.join(command)} made no new file while reading")
+        run.send_signal(number)
+        status = run.wait(timeout=60)
+    finally:
+        try:
+            pipe.close()
+        except BrokenPipeError:
+            pass
+    messages = without_emulator_notes(run.stderr.read())
+    run.stderr.close()
+    return status, messages
+
+
+def expect_interrupted(command, folder, number, watch, output, fifo=None, env=None):
+    """The run ended by `number` leaves every file in `watch` as it was."""
+    before = listing(*watch)
+    status, messages = interrupt_while_reading(command, folder, number, watch, output, fifo, env)
+    what = f"{shlex.join(command)} ended by {signal.Signals(number).name}"
+    if status != -number or messages:
+        raise Failure(f"{what}: status {status}, expected {-number}; messages {messages!r}")
+    expect_listing(what, before, *watch)
+
+
+@case("command_line", windows_only=True)
+def outputs_held_open_or_hard_linked_are_copied_into(ctx):
+    # Another program holds the output open without leave to rename it over,
+    # or it has a second name, which Windows counts as POSIX systems do: the
+    # new file is copied into it.
+    if ctx.holder is None:
+        raise Skipped("no --holder (tests/e2e/hold_open) to hold a file open")
+    ctx.write("drawing.plt", DRAWING)
+    ctx.write("v.xyt", DRAWN)
+    runs = [("drawing.xyt", lambda: ctx.expect(["drawing.plt"], 1))]
+    if ctx.xyt2svg is not None:
+        runs.append(("v.svg", lambda: draw(ctx, "v.xyt")))
+    for name, run in runs:
+        for held in (True, False):
+            ctx.write(name, b"previous")
+            other = ctx.path("other")
+            other.unlink(missing_ok=True)
+            os.link(ctx.path(name), other)
+            if held:
+                # Its second name goes, so that only the holding is in the way.
+                other.unlink()
+                holder = subprocess.Popen(ctx.holder + [name], cwd=ctx.folder,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                          stderr=subprocess.DEVNULL)
+                try:
+                    if holder.stdout.readline().strip() != b"open":
+                        raise Failure(f"hold_open {name} did not hold it: status {holder.wait()}")
+                    run()
+                finally:
+                    holder.stdin.close()
+                    holder.stdout.close()
+                    holder.wait(timeout=60)
+                os.link(ctx.path(name), other)
+            else:
+                run()
+            if not new_through_both_names(ctx.path(name), other, DRAWN):
+                raise Failure(f"{name}, {'held open elsewhere' if held else 'of two links'}: "
+                              f"holds {ctx.path(name).read_bytes()[:100]!r}, its other name "
+                              f"{other.read_bytes()[:100]!r}")
+    expect_only(ctx, "drawing.plt", "v.xyt", "other", *(name for name, _ in runs))
+
+
+@case("faults", posix_only=True, node=False)
+def a_folder_the_user_may_not_write(ctx):
+    # The new file goes into TMPDIR and is copied into the output at the end.
+    nobody = pwd.getpwnam("nobody")
+    polyxy, xyt2svg = programs_run_as(ctx, nobody.pw_uid, nobody.pw_gid)
+    mine, scratch = ctx.path("mine"), ctx.path("scratch")
+    mine.mkdir()
+    scratch.mkdir()
+    os.chown(scratch, nobody.pw_uid, nobody.pw_gid)
+    env = dict(os.environ, TMPDIR=str(scratch))
+    files = {"house.plt": HOUSE, "house.xyt": NOT_HPGL, "in.xyt": b"previous vertex file\r\n",
+             "out.xyt": b"previous", "v.xyt": DRAWN, "v.svg": b"previous picture"}
+    for name, data in files.items():
+        (mine / name).write_bytes(data)
+        os.chown(mine / name, nobody.pw_uid, nobody.pw_gid)
+        (mine / name).chmod(0o666)
+    os.mkfifo(mine / "in.plt")
+    mine.chmod(0o555)
+    # The names swapped: the drawing, which the user may write, is the output.
+    before = listing(mine, scratch)
+    expect_run(mine, polyxy + ["house.xyt", "house.plt"], 1,
+               b"Input file house.xyt is not HPGL.\n", env)
+    expect_listing("polyxy house.xyt house.plt", before, mine, scratch)
+    expect_interrupted(polyxy + ["in.plt"], mine, signal.SIGINT, (mine, scratch), mine / "in.xyt",
+                       fifo=mine / "in.plt", env=env)
+    expect_run(mine, polyxy + ["house.plt", "out.xyt"], 1, b"", env)
+    if xyt2svg is not None:
+        expect_run(mine, xyt2svg + ["house.plt", "v.svg"], 1,
+                   re.compile(rb"xyt2svg: house\.plt:[0-9]+: .*\n"), env)
+        expect_interrupted(xyt2svg + ["-", "v.svg"], mine, signal.SIGINT, (mine, scratch),
+                           mine / "v.svg", env=env)
+        expect_run(mine, xyt2svg + ["v.xyt", "v.svg"], 0, b"", env)
+    after = listing(mine)
+    for name, content in (("out.xyt", HOUSE_DRAWN), ("v.svg", None)):
+        path = str(mine / name)
+        if after[path][1:] != before[path][1:] or (content is not None and after[path][0] != content):
+            raise Failure(f"{name} replaced in a folder the user may not write: {after[path][1:]}, "
+                          f"was {before[path][1:]}")
+    if xyt2svg is not None and len(polylines(mine / "v.svg")) != 1:
+        raise Failure("v.svg was not drawn in a folder the user may not write")
+    if list(scratch.iterdir()):
+        raise Failure(f"left in TMPDIR: {list(scratch.iterdir())}")
+
+
+@case("faults", posix_only=True, node=False)
+@case("command_line", windows_only=True)
+def a_writable_output_in_a_read_only_folder(ctx):
+    # A folder on a file system mounted read-only, and in it an output that
+    # is a writable file mounted over one of its names: no new file can be
+    # made beside it, for root too, and under Wine as natively. The new file
+    # goes into the temporary folder.
+    if shutil.which("mount") is None or os.geteuid() != 0:
+        raise Skipped("needs root and mount to make a read-only folder for root")
+    folder, kept = ctx.path("read-only"), ctx.path("kept")
+    folder.mkdir()
+    kept.mkdir()
+    scratch = ctx.path("scratch")
+    scratch.mkdir()
+    names = ("house.plt", "out.xyt", "v.svg")
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(folder)], check=True,
+                   capture_output=True)
+    mounted = [folder]
+    try:
+        for name, data in zip(names, (HOUSE, b"previous", b"previous picture")):
+            (kept / name).write_bytes(data)
+            (folder / name).write_bytes(b"")
+            subprocess.run(["mount", "--bind", str(kept / name), str(folder / name)], check=True)
+            mounted.insert(0, folder / name)
+        subprocess.run(["mount", "-o", "remount,ro,bind", str(folder)], check=True)
+        ctx.write("not.xyt", NOT_HPGL)
+        ctx.write("v.xyt", DRAWN)
+        # Wine keeps its own server's folder in TMPDIR: its programs' folder
+        # for temporary files is the one in its prefix.
+        env = None if ctx.windows else dict(os.environ, TMPDIR=str(scratch))
+        if ctx.windows:
+            prefix = Path(os.environ.get("WINEPREFIX", Path.home() / ".wine"))
+            scratch = next((p for pattern in ("drive_c/users/*/Temp",
+                                              "drive_c/users/*/AppData/Local/Temp")
+                            for p in prefix.glob(pattern)), scratch)
+        before = sorted(p.name for p in scratch.iterdir())
+        # The names swapped: the drawing is the output.
+        ctx.expect(["not.xyt", "read-only/house.plt"], 1, b"Input file not.xyt is not HPGL.\n")
+        expect_file(ctx, "read-only/house.plt", HOUSE)
+        expect_run(ctx.folder, ctx.prefix + ["read-only/house.plt", "read-only/out.xyt"], 1, b"",
+                   env=env, ctx=ctx)
+        expect_file(ctx, "read-only/out.xyt", HOUSE_DRAWN)
+        if ctx.xyt2svg is not None:
+            draw(ctx, "v.xyt", "read-only/v.svg", env=env)
+            if len(polylines(ctx.path("read-only/v.svg"))) != 1:
+                raise Failure("read-only/v.svg was not drawn")
+        if sorted(os.listdir(folder)) != sorted(names) or sorted(
+                p.name for p in scratch.iterdir()) != before:
+            raise Failure(f"left behind: {os.listdir(folder)}, in TMPDIR {os.listdir(scratch)}")
+    finally:
+        for path in mounted:
+            subprocess.run(["umount", str(path)], check=False, capture_output=True)
+
+
+@case("command_line", node=False)
+def a_long_output_name_is_replaced_whole(ctx):
+    # With its ".PID-N.tmp", a new file beside a 250-byte name would pass the
+    # folder's 255-byte limit: its name is cut.
+    long_plt, long_xyt, long_svg = ("n" * 246 + suffix for suffix in (".plt", ".xyt", ".svg"))
+    ctx.write("v.xyt", NOT_HPGL)
+    ctx.write(long_plt, HOUSE)
+    before = listing(ctx.folder)
+    ctx.expect(["v.xyt", long_plt], 1, b"Input file v.xyt is not HPGL.\n")
+    expect_listing("polyxy v.xyt LONG.plt", before, ctx.folder)
+    ctx.write("drawing.plt", DRAWING)
+    ctx.write(long_xyt, b"previous")
+    ctx.expect(["drawing.plt", long_xyt], 1)
+    expect_file(ctx, long_xyt, DRAWN)
+    expect_only(ctx, "v.xyt", "drawing.plt", long_plt, long_xyt)
+    if ctx.xyt2svg is not None:
+        ctx.write(long_svg, b"previous picture")
+        draw(ctx, "v.xyt", long_svg, status=1,
+             message=re.compile(rb"xyt2svg: v\.xyt:1: .*\n"))
+        expect_file(ctx, long_svg, b"previous picture")
+        ctx.write("v.xyt", DRAWN)
+        draw(ctx, "v.xyt", long_svg)
+        if len(polylines(ctx.path(long_svg))) != 1:
+            raise Failure(f"xyt2svg v.xyt LONG.svg: not drawn")
+        expect_only(ctx, "v.xyt", "drawing.plt", long_plt, long_xyt, long_svg)
+    if ctx.windows:
+        return
+    os.mkfifo(ctx.path("in.plt"))
+    expect_interrupted(ctx.prefix + ["in.plt", long_xyt], ctx.folder, signal.SIGINT,
+                       (ctx.folder,), ctx.path(long_xyt), fifo=ctx.path("in.plt"))
+    if ctx.xyt2svg is not None:
+        expect_interrupted(ctx.xyt2svg + ["-", long_svg], ctx.folder, signal.SIGINT,
+                           (ctx.folder,), ctx.path(long_svg), env=dict(os.environ,
+                                                                      TMPDIR=str(ctx.folder)))
+
+
+@case("faults", posix_only=True, node=False)
+def every_ending_signal_removes_the_new_file(ctx):
+    ctx.write("in.xyt", b"previous vertex file\r\n")
+    ctx.write("v.svg", b"previous picture")
+    os.mkfifo(ctx.path("in.plt"))
+    env = dict(os.environ, TMPDIR=str(ctx.folder))
+    for number in ENDING_SIGNALS:
+        expect_interrupted(ctx.prefix + ["in.plt"], ctx.folder, number, (ctx.folder,),
+                           ctx.path("in.xyt"), fifo=ctx.path("in.plt"))
+        if ctx.xyt2svg is not None:
+            expect_interrupted(ctx.xyt2svg + ["-", "v.svg"], ctx.folder, number, (ctx.folder,),
+                               ctx.path("v.svg"), env=env)
+    # A limit on the size of files, as a shell's ulimit -f sets it, with
+    # SIGXFSZ at its default: the first write past it ends the run.
+    drawing, _ = many_strokes(30000)
+    ctx.write("big.plt", drawing)
+    ctx.write("big.xyt", b"previous vertex file\r\n")
+    ctx.write("v.xyt", b"".join(f"{i} {i % 100}\n".encode() for i in range(40000)))
+
+    def limit(size, ignored):
+        def limit_file_size():
+            at_defaults()
+            if ignored:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+        return limit_file_size
+
+    before = listing(ctx.folder)
+    expect_run(ctx.folder, ctx.prefix + ["big.plt"], -signal.SIGXFSZ, b"",
+               preexec_fn=limit(65536, False))
+    expect_listing("polyxy big.plt with files limited to 64 KiB", before, ctx.folder)
+    if ctx.xyt2svg is None:
+        return
+    expect_run(ctx.folder, ctx.xyt2svg + ["v.xyt", "v.svg"], -signal.SIGXFSZ, b"",
+               preexec_fn=limit(100000, False))
+    expect_listing("xyt2svg v.xyt v.svg with files limited to 100000 bytes", before, ctx.folder)
+    # Ignored, the limit fails the close of a small picture: a failure.
+    ctx.write("small.xyt", DRAWN)
+    before = listing(ctx.folder)
+    expect_run(ctx.folder, ctx.xyt2svg + ["small.xyt", "v.svg"], 1,
+               b"xyt2svg: cannot write v.svg: File too large\n", preexec_fn=limit(0, True))
+    expect_listing("xyt2svg small.xyt v.svg with files limited to 0 bytes", before, ctx.folder)
+
+
+def new_through_both_names(path, other, drawn):
+    """Whether an output and its second name hold its new content: the
+    vertex file `drawn`, or for a picture one polyline."""
+    got = path.read_bytes()
+    return other.read_bytes() == got and (
+        got == drawn if path.suffix == ".xyt" else len(polylines(got)) == 1)
+
+
+@case("faults", posix_only=True)
+def owners_modes_and_hard_links_are_kept(ctx):
+    nobody = pwd.getpwnam("nobody")
+    # Root replacing another user's file: a rename would make it root's.
+    polyxy, xyt2svg = ctx.prefix, ctx.xyt2svg
+    ctx.write("house.plt", HOUSE)
+    ctx.write("v.xyt", DRAWN)
+    rows = [
+        # (the output, what runs, the content it gets, or None for a picture)
+        ("theirs.xyt", polyxy + ["house.plt", "theirs.xyt"], HOUSE_DRAWN),
+        ("linked.xyt", polyxy + ["house.plt", "linked.xyt"], HOUSE_DRAWN),
+    ]
+    if xyt2svg is not None:
+        rows += [("theirs.svg", xyt2svg + ["v.xyt", "theirs.svg"], None),
+                 ("linked.svg", xyt2svg + ["v.xyt", "linked.svg"], None)]
+    for name, command, content in rows:
+        ctx.write(name, b"previous").chmod(0o604)
+        if name.startswith("theirs") and os.geteuid() == 0:
+            os.chown(ctx.path(name), nobody.pw_uid, nobody.pw_gid)
+        if name.startswith("linked"):
+            os.link(ctx.path(name), ctx.path("other-" + name))
+        before = os.stat(ctx.path(name))
+        status, messages = run_in(ctx.folder, command)
+        after = os.stat(ctx.path(name))
+        got = ctx.path(name).read_bytes()
+        # A file of one link may be renamed over, once the new one has its
+        # owner, group and mode.
+        if (messages or (after.st_uid, after.st_gid, after.st_mode, after.st_nlink)
+                != (before.st_uid, before.st_gid, before.st_mode, before.st_nlink)
+                or (before.st_nlink > 1 and after.st_ino != before.st_ino)
+                or got != (content if content is not None else got) or (
+                    content is None and len(polylines(ctx.path(name))) != 1)):
+            raise Failure(f"{shlex.join(command)}: status {status}, messages {messages!r}; "
+                          f"{name} was {before}, is {after}")
+        if name.startswith("linked") and ctx.path("other-" + name).read_bytes() != got:
+            raise Failure(f"{shlex.join(command)}: other-{name}, a hard link, kept the old bytes")
+    expect_no_scratch_files(ctx)
+
+
+@case("faults", posix_only=True)
+def a_sticky_folder_and_a_shared_group(ctx):
+    # A user who may write another user's file, in a folder where only the
+    # owner may replace it (1777), or through a group: the file is written
+    # in place and stays the owner's.
+    nobody = pwd.getpwnam("nobody")
+    shared_group = 4242
+    polyxy, xyt2svg = programs_run_as(ctx, 1001, 1001, groups=(shared_group,))
+    rows = [("sticky", 0o1777, "theirs", 0o666, nobody.pw_gid),
+            ("shared", 0o777, "group", 0o664, shared_group)]
+    for folder_name, folder_mode, stem, mode, group in rows:
+        folder = ctx.path(folder_name)
+        folder.mkdir()
+        folder.chmod(folder_mode)
+        (folder / "house.plt").write_bytes(HOUSE)
+        (folder / "v.xyt").write_bytes(DRAWN)
+        names = [stem + ".xyt"] + ([stem + ".svg"] if xyt2svg is not None else [])
+        for name in names:
+            (folder / name).write_bytes(b"previous")
+            os.chown(folder / name, nobody.pw_uid, group)
+            (folder / name).chmod(mode)
+            before = os.stat(folder / name)
+            command = (polyxy + ["house.plt", name] if name.endswith(".xyt")
+                       else xyt2svg + ["v.xyt", name])
+            expect_run(folder, command, 1 if name.endswith(".xyt") else 0, b"")
+            after = os.stat(folder / name)
+            what = f"{shlex.join(command)} in a folder of mode {oct(folder_mode)}"
+            if (after.st_uid, after.st_gid, after.st_mode) != (before.st_uid, before.st_gid,
+                                                              before.st_mode):
+                raise Failure(f"{what}: {name} was {before}, is {after}")
+            if name.endswith(".xyt") and (folder / name).read_bytes() != HOUSE_DRAWN:
+                raise Failure(f"{what}: {name} not replaced")
+            if name.endswith(".svg") and len(polylines(folder / name)) != 1:
+                raise Failure(f"{what}: {name} not drawn")
+        expect_no_scratch_files(ctx, folder)
+
+
+@case("faults", posix_only=True)
+def a_failed_final_copy_keeps_the_new_file(ctx):
+    # A small file system, of room for the new file and not for its copy: the
+    # output has a second link, so that the new file is copied into it.
+    full = ctx.path("full")
+    full.mkdir()
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", str(full)],
+                             capture_output=True)
+    if mounted.returncode != 0:
+        raise Skipped(f"no tmpfs could be mounted: {mounted.stderr!r}")
+    drawing, drawn = many_strokes(15000)
+    ctx.write("big.plt", drawing)
+    ctx.write("v.xyt", b"".join(f"{i} {i % 100}\n".encode() for i in range(20000)))
+    rows = [
+        # (the output, what runs, the messages with the kept file's name, and
+        # whether that file is whole)
+        ("big.xyt", ctx.prefix + ["big.plt", "full/big.xyt"],
+         rb"Trouble in get_char closing xytabfile file\n"
+         rb"The vertex file is kept as (full/big\.xyt\.[0-9]+-0\.tmp)\.\n",
+         lambda kept: kept.read_bytes() == drawn),
+    ]
+    if ctx.xyt2svg is not None:
+        rows.append(("v.svg", ctx.xyt2svg + ["v.xyt", "full/v.svg"],
+                     rb"xyt2svg: cannot write full/v\.svg: No space left on device\n"
+                     rb"xyt2svg: the picture is kept as (full/v\.svg\.[0-9]+-0\.tmp)\n",
+                     lambda kept: len(polylines(kept)) == 1))
+    try:
+        for name, command, expected, whole in rows:
+            for left in os.listdir(full):
+                (full / left).unlink()
+            (full / name).write_bytes(b"previous")
+            os.link(full / name, full / "other")
+            status, messages = run_in(ctx.folder, command)
+            kept = re.fullmatch(expected, messages)
+            if status != 1 or not kept or not whole(ctx.path(kept.group(1).decode())):
+                raise Failure(f"{shlex.join(command)}: status {status}, messages {messages!r}")
+            # Cut where the disk was full, through both its names.
+            cut = (full / name).read_bytes()
+            if (not ctx.path(kept.group(1).decode()).read_bytes().startswith(cut)
+                    or (full / "other").read_bytes() != cut):
+                raise Failure(f"{shlex.join(command)}: full/{name} is not the kept file's start")
+    finally:
+        subprocess.run(["umount", str(full)], check=True)
+
+
+class OpenStops:
+    """Holds every opening of a file in `folder`, by any program, until
+    `stop(path, pid)` has returned: fanotify's permission events (Linux, as
+    root). A run is so stopped at a chosen moment, every time."""
+    FAN_CLOEXEC, FAN_NONBLOCK, FAN_CLASS_CONTENT = 0x1, 0x2, 0x4
+    FAN_MARK_ADD, FAN_OPEN_PERM, FAN_EVENT_ON_CHILD, FAN_ALLOW = 0x1, 0x10000, 0x08000000, 0x1
+    EVENT = struct.Struct("IBBHQii")
+
+    def __init__(self, folder, stop):
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.fanotify_mark.argtypes = [ctypes.c_int, ctypes.c_uint, ctypes.c_uint64,
+                                       ctypes.c_int, ctypes.c_char_p]
+        self.fd = libc.fanotify_init(self.FAN_CLASS_CONTENT | self.FAN_CLOEXEC | self.FAN_NONBLOCK,
+                                     os.O_RDONLY)
+        if self.fd < 0:
+            raise Skipped(f"no fanotify: {os.strerror(ctypes.get_errno())}")
+        if libc.fanotify_mark(self.fd, self.FAN_MARK_ADD,
+                              self.FAN_OPEN_PERM | self.FAN_EVENT_ON_CHILD, -100,
+                              os.fsencode(folder)) != 0:
+            os.close(self.fd)
+            raise Skipped(f"no fanotify mark: {os.strerror(ctypes.get_errno())}")
+        self.stop = stop
+        self.running = True
+        self.thread = threading.Thread(target=self.answer, daemon=True)
+        self.thread.start()
+
+    def answer(self):
+        while self.running:
+            if not select.select([self.fd], [], [], 0.05)[0]:
+                continue
+            data = os.read(self.fd, 4096)
+            offset = 0
+            while offset < len(data):
+                length, _, _, _, _, fd, pid = self.EVENT.unpack_from(data, offset)
+                offset += length
+                try:
+                    self.stop(os.readlink(f"/proc/self/fd/{fd}"), pid)
+                finally:
+                    os.write(self.fd, struct.pack("iI", fd, self.FAN_ALLOW))
+                    os.close(fd)
+
+    def close(self):
+        self.running = False
+        self.thread.join()
+        os.close(self.fd)
+
+
+def signal_at_an_opening(ctx, command, stdin, chosen):
+    """Runs `command` in the folder and sends it SIGTERM while it is stopped
+    in the opening that `chosen(path, names opened before)` picks; returns
+    its status and messages. The signal comes while the program waits in the
+    system, so that what it holds off then is tested every run."""
+    opened = []
+    started = []
+
+    def stop(path, pid):
+        if started and pid == started[0].pid:
+            if chosen(path, opened) and not opened.count("signalled"):
+                started[0].send_signal(signal.SIGTERM)
+                opened.append("signalled")
+            opened.append(path)
+
+    stops = OpenStops(ctx.folder, stop)
+    try:
+        run = subprocess.Popen(command, cwd=ctx.folder, stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                               preexec_fn=at_defaults)
+        started.append(run)
+        _, messages = run.communicate(stdin, timeout=60)
+    finally:
+        stops.close()
+    if "signalled" not in opened:
+        raise Failure(f"{shlex.join(command)}: the chosen opening never came; opened {opened}")
+    return run.returncode, BANNER.sub(b"", messages, count=1)
+
+
+@case("faults", posix_only=True, node=False)
+def no_signal_cuts_in_where_they_are_held(ctx):
+    # The scratch copy of the standard input, between its making and its
+    # unlinking: an interruption there would leave it.
+    if ctx.xyt2svg is not None:
+        ctx.write("v.svg", b"previous picture")
+        before = listing(ctx.folder)
+        status, messages = signal_at_an_opening(
+            ctx, ctx.xyt2svg + ["-", "v.svg"], DRAWN,
+            lambda path, opened: path.endswith(".tmp") and any(p.endswith(".tmp") for p in opened))
+        if status != -signal.SIGTERM or messages:
+            raise Failure(f"xyt2svg - v.svg, SIGTERM as its scratch file is made: status {status}, "
+                          f"messages {messages!r}")
+        expect_listing("xyt2svg - v.svg, SIGTERM as its scratch file is made", before, ctx.folder)
+    # The copy into an output with a second link: the signal at its start is
+    # taken once it is whole.
+    ctx.write("house.plt", HOUSE)
+    rows = [("out.xyt", ctx.prefix + ["house.plt", "out.xyt"], b"")]
+    if ctx.xyt2svg is not None:
+        ctx.write("v.xyt", DRAWN)
+        rows.append(("v.svg", ctx.xyt2svg + ["v.xyt", "v.svg"], b""))
+    for name, command, stdin in rows:
+        ctx.write(name, b"previous")
+        ctx.path("other").unlink(missing_ok=True)
+        os.link(ctx.path(name), ctx.path("other"))
+        target = str(ctx.path(name))
+        status, messages = signal_at_an_opening(
+            ctx, command, stdin,
+            lambda path, opened: path == target and any(p.endswith(".tmp") for p in opened))
+        if (status != -signal.SIGTERM or messages
+                or not new_through_both_names(ctx.path(name), ctx.path("other"), HOUSE_DRAWN)):
+            raise Failure(f"{shlex.join(command)}, SIGTERM as the copy into {name} begins: status "
+                          f"{status}, messages {messages!r}, {name} holds "
+                          f"{ctx.path(name).read_bytes()[:100]!r}")
+        expect_no_scratch_files(ctx)
+
+
+@case("faults", posix_only=True)
+def links_lead_to_the_file_they_name(ctx):
+    ctx.write("drawing.plt", DRAWING)
+    # Each link read from its own folder: sub/middle.xyt's real.xyt is sub's.
+    ctx.write("sub/real.xyt", b"previous").chmod(0o600)
+    ctx.write("real.xyt", b"unrelated")
+    os.symlink("real.xyt", ctx.path("sub/middle.xyt"))
+    os.symlink("sub/middle.xyt", ctx.path("link.xyt"))
+    # A link to nowhere is written through: the file it names is made.
+    os.symlink("nowhere.xyt", ctx.path("dangling.xyt"))
+    for link in ("link.xyt", "dangling.xyt"):
+        ctx.expect(["drawing.plt", link], 1)
+    expect_file(ctx, "sub/real.xyt", DRAWN)
+    expect_file(ctx, "nowhere.xyt", DRAWN)
+    expect_file(ctx, "real.xyt", b"unrelated")
+    mode = stat.S_IMODE(os.stat(ctx.path("sub/real.xyt")).st_mode)
+    links = [os.readlink(ctx.path(n)) for n in ("link.xyt", "sub/middle.xyt", "dangling.xyt")]
+    if mode != 0o600 or links != ["sub/middle.xyt", "real.xyt", "nowhere.xyt"]:
+        raise Failure(f"through links: sub/real.xyt of mode {oct(mode)}, the links {links}")
+    expect_only(ctx, "drawing.plt", "sub", "real.xyt", "link.xyt", "dangling.xyt", "nowhere.xyt")
+    expect_no_scratch_files(ctx)
+    if ctx.xyt2svg is None:
+        return
+    # A picture named by a link to the vertex file is the vertex file, told
+    # as such even where the user may not write it.
+    nobody = pwd.getpwnam("nobody")
+    _, xyt2svg = (programs_run_as(ctx, nobody.pw_uid, nobody.pw_gid) if os.geteuid() == 0
+                  else (None, ctx.xyt2svg))
+    ctx.write("v.xyt", DRAWN).chmod(0o444)
+    os.symlink("v.xyt", ctx.path("v-link.svg"))
+    expect_run(ctx.folder, xyt2svg + ["v.xyt", "v-link.svg"], 1,
+               b"xyt2svg: output file v-link.svg is the input file\n")
+    expect_file(ctx, "v.xyt", DRAWN)
+
+
+@case("faults", posix_only=True, node=False)
+def a_new_file_that_cannot_become_the_output_is_removed_and_said(ctx):
+    # The output turned into a folder while the run converts: the rename at
+    # the end fails.
+    os.mkfifo(ctx.path("in.plt"))
+    drawing, _ = many_strokes(1000)
+    rows = [(ctx.prefix + ["in.plt", "out.xyt"], "out.xyt", True,
+             b"Trouble in get_char closing xytabfile file\n")]
+    if ctx.xyt2svg is not None:
+        rows.append((ctx.xyt2svg + ["-", "v.svg"], "v.svg", False,
+                     b"xyt2svg: cannot write v.svg: Is a directory\n"))
+    for command, name, by_name, expected in rows:
+        ctx.write(name, b"previous")
+        run = subprocess.Popen(command, cwd=ctx.folder, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, preexec_fn=at_defaults,
+                               stdin=subprocess.DEVNULL if by_name else subprocess.PIPE)
+        pipe = open(ctx.path("in.plt"), "wb") if by_name else run.stdin
+        pipe.write(drawing if by_name else DRAWN)
+        pipe.flush()
+        wait_while_running(run, lambda: list(ctx.folder.glob("*.tmp")),
+                           f"{shlex.join(command)} made no new file")
+        ctx.path(name).unlink()
+        ctx.write(name + "/inside", b"")
+        pipe.close()
+        status = run.wait(timeout=60)
+        messages = BANNER.sub(b"", run.stderr.read(), count=1)
+        run.stderr.close()
+        if status != 1 or messages != expected:
+            raise Failure(f"{shlex.join(command)}, its output made a folder: status {status}, "
+                          f"messages {messages!r}")
+        expect_no_scratch_files(ctx)
 
 
 # --- Real drawings ---
@@ -1608,6 +2261,7 @@ def main():
     parser.add_argument("--xyt2svg-reference",
                         help="another xyt2svg that must draw every vertex file of the groups "
                              "reference and corpus alike")
+    parser.add_argument("--holder", help="tests/e2e/hold_open, on Windows")
     parser.add_argument("--runner", default="")
     parser.add_argument("--group", action="append")
     parser.add_argument("--corpus")
@@ -1632,6 +2286,7 @@ def main():
             ctx.xyt2svg_reference = ([str(Path(args.xyt2svg_reference).resolve())]
                                      if args.xyt2svg_reference else None)
             ctx.emulated = bool(args.runner)
+            ctx.holder = shlex.split(args.runner) + [str(Path(args.holder).resolve())] if args.holder else None
             if args.generator:
                 ctx.generator = shlex.split(args.runner) + [str(Path(args.generator).resolve())]
             if args.xyt2svg:

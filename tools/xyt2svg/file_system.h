@@ -16,6 +16,12 @@ void use_binary_standard_streams();
 // True when `file` is open on a regular file, one that can be read again.
 bool is_regular(std::FILE* file);
 
+// The size of the regular file open as `file`, or -1 for any other kind.
+long long regular_file_size(std::FILE* file);
+
+// True when `stream` is a terminal.
+bool is_terminal(std::FILE* stream);
+
 // True when `a` and `b` are open on one regular file.
 bool same_regular_file(std::FILE* a, std::FILE* b);
 
@@ -30,14 +36,10 @@ int descriptor(std::FILE* file);
 // when none can be made, and `fd` is then closed.
 std::FILE* stream_on(int fd);
 
-// The system's folder for temporary files, ending in a separator: where
-// scratch files go without a better place.
-std::string temporary_folder();
-
-// A new file to write and read, named as polyxy::create_new_file names it
-// after `prefix`, that no name leads to for long: it is gone when closed, or
-// when the program ends in any way. Null, with errno set, when it cannot be
-// made.
-std::FILE* create_scratch_file(const std::string& prefix);
+// A new file to write and read in `folder`, named as polyxy::create_new_file
+// names it after `stem`, that no name leads to for long: it is gone when
+// closed, or when the program ends in any way. Null, with errno set, when it
+// cannot be made.
+std::FILE* create_scratch_file(const std::string& folder, const std::string& stem);
 
 }  // namespace xyt2svg

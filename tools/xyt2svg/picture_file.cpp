@@ -136,11 +136,12 @@ int draw_picture(const command_line& request)
     // The copy goes where the picture goes, whose folder must take a file of
     // that size anyway.
     const bool read_twice = !from_standard_input && is_regular(in);
-    const std::string copy_prefix =
-        in_place ? temporary_folder() + "xyt2svg-" : picture.target() + ".";
-    open_file copy(read_twice ? nullptr : create_scratch_file(copy_prefix));
+    const std::string copy_folder = in_place ? polyxy::temporary_folder() : picture.folder();
+    open_file copy(read_twice
+                       ? nullptr
+                       : create_scratch_file(copy_folder, in_place ? "xyt2svg" : picture.stem()));
     const std::string copy_failure =
-        in_place ? "cannot write a copy of " + vertex_name + " in " + temporary_folder()
+        in_place ? "cannot write a copy of " + vertex_name + " in " + copy_folder
                  : "cannot write " + svg_name;
     if (!read_twice && copy == nullptr) {
         return fail(copy_failure + because(errno));
@@ -202,8 +203,12 @@ int draw_picture(const command_line& request)
         reason = errno;
     }
     if (second != reading::done) {
-        return fail(reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name,
-                                    reason));
+        say(reading_failure(second, vertex_name, second_reader, "cannot write " + svg_name,
+                            reason));
+        if (!picture.kept().empty()) {
+            say("the picture is kept as " + picture.kept());
+        }
+        return 1;
     }
     clear_progress();
     return 0;

@@ -3,45 +3,12 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "file_system.h"
 #include "vertex_file.h"
-
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace xyt2svg {
 
 namespace {
-
-// The size of the regular file open as `file`, or -1 for any other kind.
-long long regular_file_size(std::FILE* file)
-{
-#ifdef _WIN32
-    struct _stat64 info;
-    if (::_fstat64(::_fileno(file), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
-        return -1;
-    }
-#else
-    struct stat info;
-    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return -1;
-    }
-#endif
-    return static_cast<long long>(info.st_size);
-}
-
-bool is_terminal(std::FILE* stream)
-{
-#ifdef _WIN32
-    return ::_isatty(::_fileno(stream)) != 0;
-#else
-    return ::isatty(::fileno(stream)) != 0;
-#endif
-}
 
 // The seconds a run waits before it shows the line: those of
 // XYT2SVG_PROGRESS_DELAY where that is a number from 0 (from the first
