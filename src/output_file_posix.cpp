@@ -1,6 +1,7 @@
 // The output file module's system calls on POSIX systems.
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -115,12 +116,14 @@ std::string link_target(const std::string& name)
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return path;
         }
-        std::string leads_to(static_cast<std::size_t>(info.st_size) + 1, '\0');
-        const ssize_t size = ::readlink(path.c_str(), leads_to.data(), leads_to.size());
-        if (size < 0 || static_cast<std::size_t>(size) >= leads_to.size()) {
-            return std::string();  // changed while read
+        // No link holds more than a path, whatever length the system gives
+        // (some give none).
+        char link_text[PATH_MAX];
+        const ssize_t size = ::readlink(path.c_str(), link_text, sizeof link_text);
+        if (size < 0 || static_cast<std::size_t>(size) >= sizeof link_text) {
+            return std::string();  // gone while read, or longer than a path
         }
-        leads_to.resize(static_cast<std::size_t>(size));
+        const std::string leads_to(link_text, static_cast<std::size_t>(size));
         path =
             leads_to.starts_with('/') ? leads_to : path.substr(0, folder_length(path)) + leads_to;
     }
