@@ -92,6 +92,17 @@ class Skipped(Exception):
     """The data a case needs is missing."""
 
 
+class NotForThisUser(Exception):
+    """A case that only root can set up (another user, a mount, fanotify):
+    left out for anyone else, like a case of another platform, so that the
+    group still passes; as root, what it needs and lacks is a Skipped."""
+
+
+def needs_root(what):
+    if os.geteuid() != 0:
+        raise NotForThisUser(f"needs root to {what}")
+
+
 SKIP_STATUS = 77
 
 
@@ -613,9 +624,10 @@ def the_null_device_is_written_in_place(ctx):
 def programs_run_as(ctx, uid, gid, groups=()):
     """The words that run polyxy and xyt2svg (or None) as `uid`: copies of the
     programs where that user may run them. Root alone may become another."""
+    needs_root("run the programs as another user")
     setpriv = shutil.which("setpriv")
-    if os.geteuid() != 0 or setpriv is None:
-        raise Skipped("needs root and setpriv (util-linux) to run as another user")
+    if setpriv is None:
+        raise Skipped("needs setpriv (util-linux) to run as another user")
     ctx.folder.chmod(0o755)
     user = [setpriv, f"--reuid={uid}", f"--regid={gid}"]
     user += [f"--groups={','.join(str(g) for g in groups)}"] if groups else ["--clear-groups"]
@@ -949,8 +961,9 @@ def a_writable_output_in_a_read_only_folder(ctx):
     # is a writable file mounted over one of its names: no new file can be
     # made beside it, for root too, and under Wine as natively. The new file
     # goes into the temporary folder.
-    if shutil.which("mount") is None or os.geteuid() != 0:
-        raise Skipped("needs root and mount to make a read-only folder for root")
+    needs_root("mount a read-only folder")
+    if shutil.which("mount") is None:
+        raise Skipped("needs mount to make a read-only folder for root")
     folder, kept = ctx.path("read-only"), ctx.path("kept")
     folder.mkdir()
     kept.mkdir()
@@ -1164,6 +1177,7 @@ def a_sticky_folder_and_a_shared_group(ctx):
 def a_failed_final_copy_keeps_the_new_file(ctx):
     # A small file system, of room for the new file and not for its copy: the
     # output has a second link, so that the new file is copied into it.
+    needs_root("mount a small file system")
     full = ctx.path("full")
     full.mkdir()
     mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", str(full)],
@@ -1214,6 +1228,7 @@ class OpenStops:
     EVENT = struct.Struct("IBBHQii")
 
     def __init__(self, folder, stop):
+        needs_root("hold a program's opening of a file")
         libc = ctypes.CDLL(None, use_errno=True)
         libc.fanotify_mark.argtypes = [ctypes.c_int, ctypes.c_uint, ctypes.c_uint64,
                                        ctypes.c_int, ctypes.c_char_p]
@@ -2295,6 +2310,10 @@ def main():
                 continue
             try:
                 function(ctx)
+            except NotForThisUser as reason:
+                skipped += 1
+                print(f"skip {group}.{name}: {reason}")
+                continue
             except Skipped as reason:
                 missing += 1
                 print(f"skip {group}.{name}: {reason}")
@@ -2305,7 +2324,7 @@ def main():
                 continue
         passed += 1
         print(f"ok   {group}.{name} ({time.monotonic() - started:.1f} s)")
-    print(f"{passed} passed, {failed} failed, {skipped} not for this platform, "
+    print(f"{passed} passed, {failed} failed, {skipped} not for this platform or user, "
           f"{missing} without their data")
     if failed:
         return 1
