@@ -10,9 +10,10 @@ mergeInto(LibraryManager.library, {
   polyxy_web_write: function (sink, data, size) {
     return Module['webWrite'](sink, HEAPU8.slice(data, data + size)) ? 1 : 0;
   },
-  // A new bitmap of `width` by `height` pixels, its lines and dots so wide.
-  polyxy_web_bitmap: function (width, height, lineWidth, dotWidth) {
-    Module['webBitmap'](width, height, lineWidth, dotWidth);
+  // A new bitmap of `width` by `height` pixels, its lines and dots so wide
+  // and of the colour named at `colour`.
+  polyxy_web_bitmap: function (width, height, lineWidth, dotWidth, colour) {
+    Module['webBitmap'](width, height, lineWidth, dotWidth, UTF8ToString(colour));
   },
   // `strokes` polylines, lengths[i] points each, from the `count` points at
   // `points`, as x, y pairs.

@@ -4,9 +4,11 @@
 // conversion, the picture and the bitmap's strokes are the programs' own code.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "banner.h"
 #include "conversion_state.h"
@@ -21,7 +23,8 @@ extern "C" {
 // In web/bridge.js.
 long polyxy_web_read(int source, unsigned char* buffer, std::size_t capacity);
 int polyxy_web_write(int sink, const unsigned char* data, std::size_t size);
-void polyxy_web_bitmap(long width, long height, double line_width, double dot_width);
+void polyxy_web_bitmap(long width, long height, double line_width, double dot_width,
+                       const char* colour);
 void polyxy_web_lines(const double* points, std::size_t count, const std::int32_t* lengths,
                       std::size_t strokes);
 void polyxy_web_dots(const double* points, std::size_t count);
@@ -164,7 +167,7 @@ std::string returned_text;  // the last text handed back, valid until the next
 
 // The bounds of each drawing drawn, by the page's number for it, so that a
 // drawing drawn again at another zoom is read once.
-std::unordered_map<int, counted_bounds> drawn_bounds;
+std::unordered_map<int, std::unique_ptr<counted_bounds>> drawn_bounds;
 
 // What the last drawing held, and where its vertex file failed to read.
 double vertex_count = 0;
@@ -201,34 +204,38 @@ int polyxy_web_convert(const char* input_name)
 }
 
 // Draws drawing `id`'s vertex file as the largest picture that fits in
-// `width` by `height` pixels, moved by `view`, into the worker's bitmap, and,
+// `width` by `height` pixels, moved by the zoom and the shift, into the
+// worker's bitmap, its lines as wide as xyt2svg's at `pixel_ratio` device
+// pixels a pixel; and,
 // when `with_picture`, as xyt2svg draws it by default into the picture sink.
 // Reads the vertex file twice, or once for a drawing whose bounds are known.
 // Returns 0 when it was drawn, 1 when the vertex file did not read
 // (polyxy_web_bad_line() tells where) or the picture could not be taken.
-int polyxy_web_draw(int id, long width, long height, double line_width, double zoom,
+int polyxy_web_draw(int id, long width, long height, double pixel_ratio, double zoom,
                     double shift_x, double shift_y, int with_picture)
 {
     vertex_count = stroke_count = bad_line = 0;
     auto known = drawn_bounds.find(id);
     if (with_picture != 0 || known == drawn_bounds.end()) {
-        counted_bounds counted;
-        xyt2svg::vertex_reader first(counted);
+        auto counted = std::make_unique<counted_bounds>();
+        xyt2svg::vertex_reader first(*counted);
         if (!read_all(vertex_file_bounds, first, [] {})) {
             bad_line = static_cast<double>(first.error_line());
             return 1;
         }
-        known = drawn_bounds.insert_or_assign(id, counted).first;
+        known = drawn_bounds.insert_or_assign(id, std::move(counted)).first;
     }
-    const counted_bounds& counted = known->second;
+    const counted_bounds& counted = *known->second;
     vertex_count = static_cast<double>(counted.bounds.vertices);
     stroke_count = static_cast<double>(counted.strokes);
 
+    const xyt2svg::picture_style style;
     const xyt2svg::bitmap_picture fitted =
-        xyt2svg::fit_bitmap(counted.bounds, width, height, line_width);
+        xyt2svg::fit_bitmap(counted.bounds, width, height, style.line_width * pixel_ratio);
     picture_scale = fitted.scale;
-    polyxy_web_bitmap(fitted.view.pixels_wide, fitted.view.pixels_high, fitted.line_width,
-                      fitted.dot_width);
+    polyxy_web_bitmap(static_cast<long>(fitted.view.pixels_wide),
+                      static_cast<long>(fitted.view.pixels_high), fitted.line_width,
+                      fitted.dot_width, style.colour.c_str());
     canvas_sink canvas;
     xyt2svg::pixel_writer pixels(fitted, {zoom, shift_x, shift_y}, canvas);
 
@@ -241,7 +248,7 @@ int polyxy_web_draw(int id, long width, long height, double line_width, double z
         written = write_text(out, waiting) && written;
         waiting.clear();
     };
-    xyt2svg::svg_writer writer(counted.bounds, xyt2svg::picture_style{}, waiting);
+    xyt2svg::svg_writer writer(counted.bounds, style, waiting);
     both_sinks sinks(with_picture != 0 ? &writer : nullptr, pixels);
     xyt2svg::vertex_reader second(sinks);
     if (!read_all(vertex_file_lines, second, [&] {
