@@ -408,6 +408,7 @@ async function pagePart() {
 
   // Zoom by the keyboard: the bitmap is drawn again at the new scale, its
   // lines as wide in pixels as before.
+  await page.bringToFront();  // the comparing page took the keyboard
   await house.$eval('.picture', (box) => box.focus());
   for (const key of ['+', '+', '+', '+']) {
     await page.keyboard.press(key);
@@ -453,12 +454,14 @@ async function pagePart() {
     document.body.append(window.chosen);
   });
   await (await page.evaluateHandle(() => window.chosen)).uploadFile(path.join(scratch, cutName));
+  await page.evaluate(async () => {
+    window.start = await window.chosen.files[0].slice(0, 2 << 20).arrayBuffer();
+  });
   fs.appendFileSync(path.join(scratch, cutName), 'PU;');
   await page.evaluate(async (name) => {
     const file = window.chosen.files[0];
-    const start = await file.slice(0, 2 << 20).arrayBuffer();
     const drop = new DataTransfer();
-    drop.items.add(new File([start, file.slice(2 << 20)], name));
+    drop.items.add(new File([window.start, file.slice(2 << 20)], name));
     document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: drop }));
     window.chosen.remove();
   }, cutName);
@@ -475,7 +478,7 @@ async function pagePart() {
   await compare(more[2], 'house.v1.plt', { picture: false });
 
   // Three real drawings, where the corpus is at hand.
-  const corpus = ['arpruss_gcodeplot_star.plt', 'mozman_ezdxf_gb01_stahlbau.plt',
+  const corpus = ['arpruss_gcodeplot_star.plt', 'bblanchon_hpglviewer_gl-c-f.plt',
                   'adelrune_hpgl-to-svg_megablueprintv1.hpgl']
     .filter((name) => options.corpus !== '' && fs.existsSync(path.join(options.corpus, name)));
   console.log(corpus.length > 0 ? `the corpus: ${corpus.join(' ')}` : 'the corpus drawings: skipped, no corpus');

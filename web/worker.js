@@ -93,17 +93,19 @@ function setUp(loaded) {
                              strokeStyle: colour, fillStyle: colour });
     dotRadius = dotWidth / 2;
   };
+  // A path a stroke, as the SVG picture has a polyline a stroke: a path of
+  // many strokes that cross costs the canvas far more to fill.
   module.webLines = (points, lengths) => {
-    context.beginPath();
     let at = 0;
     for (const length of lengths) {
       const end = at + 2 * length;
+      context.beginPath();
       context.moveTo(points[at], points[at + 1]);
       for (at += 2; at < end; at += 2) {
         context.lineTo(points[at], points[at + 1]);
       }
+      context.stroke();
     }
-    context.stroke();
   };
   module.webDots = (points) => {
     context.beginPath();
@@ -117,8 +119,7 @@ function setUp(loaded) {
 
 function call(name, ...values) {
   const types = values.map((value) => typeof value === 'string' ? 'string' : 'number');
-  const returned = name.endsWith('_name') || name.endsWith('_note') || name.endsWith('_banner')
-    ? 'string' : 'number';
+  const returned = /^(banner|.*_name|.*_note)$/.test(name) ? 'string' : 'number';
   return module.ccall(`polyxy_web_${name}`, returned, types, values);
 }
 
