@@ -398,13 +398,13 @@ async function pagePart() {
   const version = await page.$eval('footer', (foot) => foot.textContent);
   check(/polyxy \d/.test(version), `the page's foot does not show polyxy's version: ${version}`);
 
-  // The same file chosen twice is converted twice.
-  let [house] = await convert(page, ['house.plt']);
-  const [houseAgain] = await convert(page, ['house.plt'], 20000);
-  check(houseAgain !== undefined, 'house.plt chosen again is not converted again');
+  const [house] = await convert(page, ['house.plt']);
   const { shown: houseShown, bitmap: houseBitmap } = await compare(house, 'house.plt');
   check(!houseShown.text.includes('<polyxy'), 'the banner is among the entry\'s messages');
   await page.screenshot({ path: path.join(options.artifacts, 'house.png'), fullPage: true });
+  // The same file chosen again is converted again.
+  const [houseAgain] = await convert(page, ['house.plt'], 20000);
+  check(houseAgain !== undefined, 'house.plt chosen again is not converted again');
 
   // Zoom by the keyboard: the bitmap is drawn again at the new scale, its
   // lines as wide in pixels as before.

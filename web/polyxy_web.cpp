@@ -46,9 +46,9 @@ enum : int {
 
 // What a conversion came to, for the page to tell.
 enum : int {
-    converted = 0,     // a vertex file with something in it
-    nothing = 1,       // an empty vertex file: not HPGL, an empty drawing
-    read_failed = 2,   // the browser could not read the drawing to its end
+    converted = 0,    // a vertex file with something in it
+    nothing = 1,      // an empty vertex file: not HPGL, an empty drawing
+    read_failed = 2,  // the browser could not read the drawing to its end
 };
 
 class worker_source final : public polyxy::byte_source {
@@ -140,10 +140,7 @@ public:
     {
         polyxy_web_lines(points, count, lengths, strokes);
     }
-    void dots(const double* points, std::size_t count) override
-    {
-        polyxy_web_dots(points, count);
-    }
+    void dots(const double* points, std::size_t count) override { polyxy_web_dots(points, count); }
 };
 
 // Reads all of a source through `reader`, in pieces as xyt2svg reads its

@@ -11,19 +11,19 @@ constexpr std::size_t buffer_points = 16384;
 
 }  // namespace
 
-bitmap_picture fit_bitmap(const drawing_bounds& bounds, long width, long height,
-                          double line_width)
+bitmap_picture fit_bitmap(const drawing_bounds& bounds, long width, long height, double line_width)
 {
     width = std::max(width, 1L);
     height = std::max(height, 1L);
     // The longest side that fits, from the view's shape; the sides are cut to
     // whole pixels, so the first guess may be a pixel too long.
     const picture_view shape = fit_view(bounds, 1000);
-    long pixels = shape.width >= shape.height
-                      ? std::min(width, static_cast<long>(static_cast<double>(height) *
-                                                          shape.width / shape.height))
-                      : std::min(height, static_cast<long>(static_cast<double>(width) *
-                                                           shape.height / shape.width));
+    long pixels =
+        shape.width >= shape.height
+            ? std::min(width,
+                       static_cast<long>(static_cast<double>(height) * shape.width / shape.height))
+            : std::min(height,
+                       static_cast<long>(static_cast<double>(width) * shape.height / shape.width));
     pixels = std::max(pixels, 1L);
     picture_view view = fit_view(bounds, pixels);
     while (pixels > 1 && (view.pixels_wide > width || view.pixels_high > height)) {
@@ -43,8 +43,7 @@ bitmap_picture fit_bitmap(const drawing_bounds& bounds, long width, long height,
     return picture;
 }
 
-pixel_writer::pixel_writer(const bitmap_picture& picture, const bitmap_view& view,
-                           pixel_sink& sink)
+pixel_writer::pixel_writer(const bitmap_picture& picture, const bitmap_view& view, pixel_sink& sink)
     : sink_(sink), scale_(picture.scale * view.zoom),
       origin_x_((picture.offset_x - picture.view.left * picture.scale) * view.zoom + view.shift_x),
       origin_y_((picture.offset_y - picture.view.top * picture.scale) * view.zoom + view.shift_y)

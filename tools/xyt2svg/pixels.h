@@ -26,8 +26,7 @@ struct bitmap_picture {
 
 // Fits the drawing in `width` by `height` pixels, with lines `line_width`
 // pixels wide, which picture_style's default is at a device pixel a pixel.
-bitmap_picture fit_bitmap(const drawing_bounds& bounds, long width, long height,
-                          double line_width);
+bitmap_picture fit_bitmap(const drawing_bounds& bounds, long width, long height, double line_width);
 
 // Where the fitted picture lands in the bitmap: scaled by `zoom` about the
 // bitmap's top left corner, then moved by `shift_x` and `shift_y` pixels. The
