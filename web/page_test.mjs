@@ -395,7 +395,7 @@ async function pagePart() {
   const page = await openPage();
   await page.waitForFunction(() => document.getElementById('version').textContent !== '',
                              { timeout: 10000 }).catch(() => {});
-  const version = await page.$eval('footer', (foot) => foot.textContent);
+  const version = await page.$eval('footer', (foot) => foot.textContent).catch(() => '');
   check(/polyxy \d/.test(version), `the page's foot does not show polyxy's version: ${version}`);
 
   const [house] = await convert(page, ['house.plt']);
@@ -409,7 +409,7 @@ async function pagePart() {
   // Zoom by the keyboard: the bitmap is drawn again at the new scale, its
   // lines as wide in pixels as before.
   await page.bringToFront();  // the comparing page took the keyboard
-  await house.$eval('.picture', (box) => box.focus());
+  await house.$eval('.picture', (box) => box.focus()).catch(() => {});
   for (const key of ['+', '+', '+', '+']) {
     await page.keyboard.press(key);
   }
@@ -420,7 +420,7 @@ async function pagePart() {
     const [before, after] = [await lineWidth(houseBitmap), await lineWidth(zoomedBitmap)];
     check(zoomedBitmap.data !== houseBitmap.data && before > 0 && after === before,
           `house.plt: after a zoom the lines are ${after} pixels wide, ${before} before`);
-    const scale = await house.$eval('.scale', (shown) => shown.textContent);
+    const scale = await house.$eval('.scale', (shown) => shown.textContent).catch(() => '');
     check(scale.includes('zoom 244 %'), `house.plt: the scale shown after the zoom is "${scale}"`);
     await page.keyboard.press('0');
     await page.waitForFunction((entry) => Number(entry.dataset.drawnZoom) === 1, { timeout: 30000 },
@@ -609,7 +609,8 @@ async function largePart() {
   await page.waitForFunction(() => Number(document.querySelector('li.drawing:last-child')
     .dataset.progress) > 0.05, { timeout: 60000, polling: 20 });
   const workerGone = new Promise((resolve) => page.once('workerdestroyed', resolve));
-  await page.$eval('li.drawing:last-child button[aria-label^=stop]', (button) => button.click());
+  await page.$eval('li.drawing:last-child button[aria-label^=stop]', (button) => button.click())
+    .catch(() => check(false, 'no stop button'));
   const ended = await Promise.race([workerGone.then(() => true), sleep(5000).then(() => false)]);
   check(ended, 'a stopped conversion leaves its worker running');
   const stopped = (await entries(page)).at(-1);
