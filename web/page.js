@@ -79,11 +79,11 @@ function add(file) {
 }
 
 // The bitmap's largest size: the entry's width, and most of the window's height.
-function viewFor(drawing, zoom = 1, shiftX = 0, shiftY = 0) {
+function viewFor(drawing) {
   const pixelRatio = window.devicePixelRatio || 1;
   return { width: Math.round(drawing.entry.clientWidth * pixelRatio),
            height: Math.round(window.innerHeight * 0.7 * pixelRatio),
-           pixelRatio, zoom, shiftX, shiftY };
+           pixelRatio, zoom: 1, shiftX: 0, shiftY: 0 };
 }
 
 function pump() {
@@ -214,14 +214,41 @@ function moveView(drawing, factor, x, y, dx = 0, dy = 0) {
     view.zoom = zoom;
   }
   place(drawing);
+  redraw(drawing);
+}
+
+// Draws the picture again for its current view, soon: a zoom of a large
+// drawing takes as long as its first drawing, and one still being drawn for
+// an older view is given up.
+function redraw(drawing) {
   clearTimeout(drawing.redrawTimer);
   drawing.redrawTimer = setTimeout(() => {
+    if (busy?.kind === 'redraw' && busy.id === drawing.id) {
+      startWorker();
+    }
     if (!queue.some((job) => job.id === drawing.id && job.kind === 'redraw')) {
       queue.push({ kind: 'redraw', id: drawing.id });
     }
     pump();
   }, REDRAW_DELAY);
 }
+
+// A window of another width fits every picture to it again.
+let shownWidth = window.innerWidth;
+window.addEventListener('resize', () => {
+  if (window.innerWidth === shownWidth) {
+    return;
+  }
+  shownWidth = window.innerWidth;
+  for (const drawing of drawings.values()) {
+    if (drawing.canvas !== undefined) {
+      drawing.view = viewFor(drawing);
+      drawing.drawn = { ...drawing.drawn, zoom: 1, shiftX: 0, shiftY: 0 };
+      place(drawing);
+      redraw(drawing);
+    }
+  }
+});
 
 // Zoom and pan: the wheel or a pinch zooms about the pointer, a drag pans,
 // and the keys + - 0 and the arrows do the same from the keyboard.
