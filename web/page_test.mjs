@@ -87,16 +87,19 @@ const siteFiles = ['icon.svg', 'index.html', 'page.css', 'page.js', 'polyxy_web.
 check(JSON.stringify(fs.existsSync(served) ? fs.readdirSync(served).sort() : []) ===
       JSON.stringify(siteFiles), `the site folder holds ${fs.existsSync(served) && fs.readdirSync(served)}`);
 
-// The server: the site under /, and under /no-wasm/ the same site without
-// its .wasm file.
+// The server: the site under /; under /no-wasm/ the same site without its
+// .wasm file, and under /no-wasm-eval/ with a policy that forbids compiling
+// WebAssembly.
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.svg': 'image/svg+xml' };
 const server = createServer((request, response) => {
   let name = new URL(request.url, 'http://127.0.0.1').pathname.slice(1);
   const noWasm = name.startsWith('no-wasm/');
-  name = (noWasm ? name.slice('no-wasm/'.length) : name) || 'index.html';
+  const noEval = name.startsWith('no-wasm-eval/');
+  name = name.replace(/^no-wasm(-eval)?\//, '') || 'index.html';
   const file = path.join(served, name);
-  const headers = { 'Content-Security-Policy': policy ?? '' };
+  const headers = { 'Content-Security-Policy':
+                      noEval ? (policy ?? '').replace(" 'wasm-unsafe-eval'", '') : policy ?? '' };
   if (!file.startsWith(served + path.sep) || !types[path.extname(file)] || !fs.existsSync(file) ||
       (noWasm && name.endsWith('.wasm'))) {
     response.writeHead(404, headers).end();
@@ -544,17 +547,21 @@ async function pagePart() {
   check(page.failedResponses.length === 0, `requests that failed: ${page.failedResponses}`);
 
   // A converter that cannot load says so at once, in every entry and at the top.
-  const broken = await openPage(`${origin}/no-wasm/`);
-  const input = await broken.$('input[type=file]');
-  await input.uploadFile(path.join(scratch, 'house.plt')).catch(() => {});
-  const told = performance.now();
-  const said = await broken.waitForFunction(() => {
-    const top = document.getElementById('unavailable');
-    const entry = document.querySelector('li.drawing');
-    return !top.hidden && (entry === null || entry.dataset.state === 'failed');
-  }, { timeout: 5000, polling: 50 }).then(() => true, () => false);
-  check(said, 'without its .wasm file the page does not say within 5 s that the converter did not start');
-  console.log(`without its .wasm file: told in ${((performance.now() - told) / 1000).toFixed(1)} s`);
+  for (const [folder, how] of [['no-wasm', 'without its .wasm file'],
+                               ['no-wasm-eval', 'under a policy that forbids compiling WebAssembly']]) {
+    const broken = await openPage(`${origin}/${folder}/`);
+    const told = performance.now();
+    await (await broken.$('input[type=file]')).uploadFile(path.join(scratch, 'house.plt'));
+    const said = await broken.waitForFunction(() => {
+      const entry = document.querySelector('li.drawing');
+      return !document.getElementById('unavailable').hidden && entry?.dataset.state === 'failed' &&
+             entry.querySelector('[role=alert]')?.textContent.includes('Not converted');
+    }, { timeout: 5000, polling: 50 }).then(() => true, () => false);
+    check(said, `${how} the page does not say within 5 s, at the top and in the entry, that the converter did not start`);
+    console.log(`${how}: told in ${((performance.now() - told) / 1000).toFixed(1)} s: ` +
+                await broken.$eval('#unavailable', (top) => top.textContent));
+    await broken.close();
+  }
   // Opened from a file, the page cannot convert, and its input is off.
   const local = await browser.newPage();
   await local.goto(pathToFileURL(path.join(served, 'index.html')).href);

@@ -206,16 +206,19 @@ onmessage = (event) => {
 };
 
 function unavailable(failure) {
-  postMessage({ kind: 'unavailable', reason: String(failure?.message ?? failure) });
+  // emscripten's advice to its own developers is no reason for a user.
+  const reason = String(failure?.message ?? failure).replace(/ Build with -s ASSERTIONS=1.*$/, '');
+  postMessage({ kind: 'unavailable', reason });
 }
 
 try {
   importScripts('polyxy_web.js');
-  polyxy_web({ onAbort: unavailable }).then((loaded) => {
+  const failed = (failure) => unavailable(`polyxy_web.wasm did not load or compile: ${failure}`);
+  polyxy_web({ onAbort: failed }).then((loaded) => {
     setUp(loaded);
     postMessage({ kind: 'ready', banner: call('banner') });
     run();
-  }, unavailable);
+  }, failed);
 } catch (failure) {
   unavailable(failure);
 }
