@@ -17,6 +17,7 @@ const LARGEST_ZOOM = 4096;
 const results = document.getElementById('results');
 const input = document.getElementById('drawings');
 const clear = document.getElementById('clear');
+const all = document.getElementById('all');
 const drawings = new Map();  // by id: what an entry shows and holds
 let nextId = 0;
 
@@ -92,7 +93,10 @@ function pump() {
   }
   busy = queue.shift();
   const drawing = drawings.get(busy.id);
-  if (busy.kind === 'convert') {
+  if (busy.kind === 'zip') {
+    busy.files = downloadable();
+    all.textContent = 'Zipping…';
+  } else if (busy.kind === 'convert') {
     busy.view = viewFor(drawing);
     say(drawing, 'converting', 'converting');
   } else if (busy.kind === 'redraw') {
@@ -141,7 +145,46 @@ function removeDrawing(drawing) {
     worker.postMessage({ kind: 'forget', id: drawing.id });
   }
   clear.disabled = drawings.size === 0;
+  all.disabled = downloadable().length === 0;
   pump();
+}
+
+// The files of every entry done, each name once in the zip.
+function downloadable() {
+  const taken = new Set();
+  const files = [];
+  for (const drawing of drawings.values()) {
+    for (const { name, blob } of drawing.files ?? []) {
+      const dot = name.lastIndexOf('.');
+      let unique = name;
+      for (let count = 2; taken.has(unique); count++) {
+        unique = `${name.slice(0, dot)} (${count})${name.slice(dot)}`;
+      }
+      taken.add(unique);
+      files.push({ name: unique, blob });
+    }
+  }
+  return files;
+}
+
+let zipLink = null;
+
+// Offers the zip the worker made, as a link that is clicked once at once.
+function zipped(message) {
+  all.textContent = 'Download all';
+  if (zipLink !== null) {
+    URL.revokeObjectURL(zipLink.href);
+    zipLink.remove();
+    zipLink = null;
+  }
+  if (message.zip === undefined) {
+    all.after(element('span', { className: 'failure', textContent: ` Not zipped: ${message.reason}` }));
+    return;
+  }
+  zipLink = element('a', { href: URL.createObjectURL(message.zip), download: 'polyxy-drawings.zip',
+                           textContent: 'polyxy-drawings.zip' });
+  all.after(' ', zipLink);
+  zipLink.click();
 }
 
 // A name the browser saves: its start and its extension, cut to LONGEST_NAME bytes.
@@ -359,6 +402,9 @@ async function show(drawing, message) {
         'bytes that begin them, with their extension.' }));
     }
     drawing.about.replaceChildren(...shown);
+    drawing.files = [{ name: message.vertexName, blob: message.vertexFile },
+                     { name: message.pictureName, blob: message.picture }];
+    all.disabled = false;
     say(drawing, 'done');
   }
 }
@@ -373,6 +419,11 @@ function answered(event) {
   }
   if (message.kind === 'unavailable') {
     broken(message.reason);
+    return;
+  }
+  if (message.kind === 'zipped') {
+    finished();
+    zipped(message);
     return;
   }
   const drawing = drawings.get(message.id);
@@ -442,7 +493,19 @@ input.addEventListener('change', () => {
   input.value = '';  // the same file chosen again is converted again
 });
 
+all.addEventListener('click', () => {
+  if (!queue.some((job) => job.kind === 'zip')) {
+    queue.push({ kind: 'zip', id: -1 });
+    pump();
+  }
+});
+
 clear.addEventListener('click', () => {
+  if (zipLink !== null) {
+    URL.revokeObjectURL(zipLink.href);
+    zipLink.remove();
+    zipLink = null;
+  }
   for (const drawing of [...drawings.values()]) {
     removeDrawing(drawing);
   }

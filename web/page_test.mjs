@@ -18,6 +18,7 @@
 // memory, and stops a second conversion of it. Without puppeteer-core or the
 // browser the test ends with status 77, skipped.
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { once } from 'node:events';
 import fs from 'node:fs';
@@ -479,6 +480,35 @@ async function pagePart() {
         'features.plt: polyxy gives no parameter message');
   await compare(more[1], 'last-pair.plt');
   await compare(more[2], 'house.v1.plt', { picture: false });
+
+  // "Download all": one zip of every file of the entries done, which
+  // Python's zipfile reads back, checking each file's CRC, as the same bytes.
+  const zipped = path.join(downloads, 'polyxy-drawings.zip');
+  await page.click('#all').catch(() => check(false, 'no "Download all" button'));
+  for (let waited = 0; waited < 600 && !fs.existsSync(zipped); waited += 1) {
+    await sleep(50);
+  }
+  if (check(fs.existsSync(zipped), '"Download all" saves no polyxy-drawings.zip')) {
+    let read = {};
+    try {
+      read = JSON.parse(execFileSync('python3', ['-c', `
+import hashlib, json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    print(json.dumps({i.filename: hashlib.sha256(z.read(i)).hexdigest() for i in z.infolist()}))`,
+      zipped], { stdio: 'pipe' }).toString());
+    } catch (run) {
+      check(false, `the zip does not read: ${run.stderr.toString().trim().split('\n').at(-1)}`);
+    }
+    const expected = {};
+    for (const name of ['features.plt', 'last-pair.plt', 'house.v1.plt']) {
+      const files = native(name);
+      for (const [file, bytes] of [[files.vertexName, files.vertexFile], [files.pictureName, files.picture]]) {
+        expected[file] = createHash('sha256').update(bytes).digest('hex');
+      }
+    }
+    check(JSON.stringify(read) === JSON.stringify(expected),
+          `the zip holds ${JSON.stringify(read)}, not ${JSON.stringify(expected)}`);
+  }
 
   // Three real drawings, where the corpus is at hand.
   const corpus = ['arpruss_gcodeplot_star.plt', 'bblanchon_hpglviewer_gl-c-f.plt',

@@ -186,7 +186,64 @@ function redraw({ id, vertexFile, view }) {
   postMessage({ id, kind: 'drawn', status, bitmap, view, scale: call('scale') }, [bitmap]);
 }
 
-const jobs = { convert, redraw, forget: ({ id }) => call('forget', id) };
+// CRC-32 as zip has it, read through a Blob in pieces.
+const CRC_TABLE = Uint32Array.from({ length: 256 }, (_, byte) => {
+  let value = byte;
+  for (let bit = 0; bit < 8; bit++) {
+    value = value & 1 ? 0xEDB88320 ^ (value >>> 1) : value >>> 1;
+  }
+  return value;
+});
+
+function crc32(blob) {
+  const reader = new FileReaderSync();
+  let crc = 0xFFFFFFFF;
+  for (let offset = 0; offset < blob.size; offset += READ_PIECE) {
+    const bytes = new Uint8Array(reader.readAsArrayBuffer(blob.slice(offset, offset + READ_PIECE)));
+    for (const byte of bytes) {
+      crc = CRC_TABLE[(crc ^ byte) & 0xFF] ^ (crc >>> 8);
+    }
+  }
+  return (crc ^ 0xFFFFFFFF) >>> 0;
+}
+
+// The files as one zip that stores them as they are, their names in UTF-8.
+// Its plain form holds no more than 4 GiB.
+function zip({ id, files }) {
+  const parts = [];
+  const directory = [];
+  let offset = 0;
+  const record = (size, fields) => {
+    const bytes = new DataView(new ArrayBuffer(size));
+    let at = 0;
+    for (const [width, value] of fields) {
+      bytes[width === 2 ? 'setUint16' : 'setUint32'](at, value, true);
+      at += width;
+    }
+    return bytes;
+  };
+  for (const { name, blob } of files) {
+    const nameBytes = new TextEncoder().encode(name);
+    if (offset + blob.size + 30 + nameBytes.length >= 2 ** 32) {
+      postMessage({ id, kind: 'zipped', reason: 'the files are more than a zip holds (4 GiB)' });
+      return;
+    }
+    // Version 2.0, UTF-8 names, stored, dated 1 January 1980.
+    const common = [[2, 20], [2, 0x0800], [2, 0], [2, 0], [2, 0x21], [4, crc32(blob)],
+                    [4, blob.size], [4, blob.size], [2, nameBytes.length], [2, 0]];
+    parts.push(record(30, [[4, 0x04034B50], ...common]), nameBytes, blob);
+    directory.push(record(46, [[4, 0x02014B50], [2, 20], ...common, [2, 0], [2, 0], [2, 0],
+                               [4, 0], [4, offset]]), nameBytes);
+    offset += 30 + nameBytes.length + blob.size;
+  }
+  const directorySize = directory.reduce((size, part) => size + part.byteLength, 0);
+  const end = record(22, [[4, 0x06054B50], [2, 0], [2, 0], [2, files.length], [2, files.length],
+                          [4, directorySize], [4, offset], [2, 0]]);
+  postMessage({ id, kind: 'zipped',
+                zip: new Blob([...parts, ...directory, end], { type: 'application/zip' }) });
+}
+
+const jobs = { convert, redraw, zip, forget: ({ id }) => call('forget', id) };
 const waiting = [];
 
 function run() {
