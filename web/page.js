@@ -136,6 +136,7 @@ function removeDrawing(drawing) {
       queue.splice(at, 1);
     }
   }
+  clearTimeout(drawing.redrawTimer);
   for (const url of drawing.urls) {
     URL.revokeObjectURL(url);
   }
@@ -231,7 +232,8 @@ function place(drawing, bitmap, view) {
     canvas.style.width = `${bitmap.width / view.pixelRatio}px`;
     canvas.getContext('bitmaprenderer').transferFromImageBitmap(bitmap);
     drawing.drawn = view;
-    drawing.entry.dataset.drawnZoom = view.zoom;
+    Object.assign(drawing.entry.dataset,
+                  { drawnZoom: view.zoom, drawnShift: `${view.shiftX},${view.shiftY}` });
   }
   const { drawn, view: now } = drawing;
   const scale = now.zoom / drawn.zoom;

@@ -430,6 +430,32 @@ async function pagePart() {
     await page.waitForFunction((entry) => Number(entry.dataset.drawnZoom) === 1, { timeout: 30000 },
                                house).catch(() => check(false, 'house.plt: 0 does not fit it again'));
   }
+  // The wheel zooms about the pointer: the point under it stays where it
+  // is, so the picture moves by its distance from the corner times the zoom
+  // less one. A drag then moves it by as much as the pointer moved.
+  const box = await house.$('.picture');
+  const corner = await box?.boundingBox();
+  if (check(corner, 'house.plt: no picture box')) {
+    await page.mouse.move(corner.x + 100, corner.y + 150);
+    await page.mouse.wheel({ deltaY: -300 });
+    const wheeled = await page.waitForFunction((entry) => Number(entry.dataset.drawnZoom) > 1 &&
+      entry.dataset.drawnShift, { timeout: 30000 }, house).catch(() => null);
+    const [zoom, shift] = await house.evaluate((entry) => [Number(entry.dataset.drawnZoom),
+      (entry.dataset.drawnShift ?? '').split(',').map(Number)]);
+    check(wheeled !== null && Math.abs(shift[0] - 100 * (1 - zoom)) < 1.5 &&
+          Math.abs(shift[1] - 150 * (1 - zoom)) < 1.5,
+          `house.plt: the wheel zoomed to ${zoom}, the picture moved by ${shift}`);
+    await page.mouse.down();
+    await page.mouse.move(corner.x + 140, corner.y + 130, { steps: 4 });
+    await page.mouse.up();
+    const dragged = await page.waitForFunction((entry, x) => Number(entry.dataset.drawnShift.split(',')[0]) > x + 1,
+      { timeout: 30000 }, house, shift[0]).then(() => true, () => false);
+    const moved = await house.evaluate((entry) => entry.dataset.drawnShift.split(',').map(Number));
+    check(dragged && Math.abs(moved[0] - shift[0] - 40) < 1.5 && Math.abs(moved[1] - shift[1] + 20) < 1.5,
+          `house.plt: a drag of (40, -20) moved the picture from ${shift} to ${moved}`);
+    await box.focus();
+    await page.keyboard.press('0');
+  }
 
   // Removed, an entry's URLs are revoked; "Clear" removes every entry.
   const againUrls = houseAgain === undefined ? [] : (await shownIn(houseAgain)).urls;
