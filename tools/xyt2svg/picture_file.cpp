@@ -158,7 +158,7 @@ int draw_picture(const command_line& request)
         return fail(reading_failure(first, vertex_name, first_reader, copy_failure, errno));
     }
     if (bounds.vertices == 0) {
-        say(vertex_name + ": no vertex to draw; the picture is blank");
+        say(blank_picture_note(vertex_name));
     }
     std::FILE* const again = read_twice ? in : copy.get();
     if ((copy != nullptr && std::fflush(copy.get()) != 0) || std::fseek(again, 0, SEEK_SET) != 0) {

@@ -62,18 +62,9 @@ void append_width(std::string& out, double width)
 #endif
 }
 
-struct view {
-    double left;
-    double top;
-    double width;
-    double height;
-    std::int64_t pixels_wide;
-    std::int64_t pixels_high;
-};
-
 // A drawing in whole units gets a view in whole units, its margin a 50th of
 // the drawing's size cut to a whole unit, at least one.
-view whole_view(const drawing_bounds& b, long pixels)
+picture_view whole_view(const drawing_bounds& b, long pixels)
 {
     const auto min_x = static_cast<std::int64_t>(b.min_x);
     const auto max_x = static_cast<std::int64_t>(b.max_x);
@@ -94,7 +85,7 @@ view whole_view(const drawing_bounds& b, long pixels)
 
 // Any other drawing: the margin is a 50th of its size, and a drawing of one
 // point is taken as 1 unit wide.
-view real_view(const drawing_bounds& b, long pixels)
+picture_view real_view(const drawing_bounds& b, long pixels)
 {
     const double extent = std::max(b.max_x - b.min_x, b.max_y - b.min_y);
     const double margin = (extent > 0 ? extent : 1) / 50;
@@ -111,6 +102,21 @@ view real_view(const drawing_bounds& b, long pixels)
 
 }  // namespace
 
+picture_view fit_view(const drawing_bounds& bounds, long pixels)
+{
+    return bounds.whole ? whole_view(bounds, pixels) : real_view(bounds, pixels);
+}
+
+double unit_width(const picture_view& view, long pixels, double line_width)
+{
+    return line_width * (std::max(view.width, view.height) / static_cast<double>(pixels));
+}
+
+std::string blank_picture_note(const std::string& vertex_name)
+{
+    return vertex_name + ": no vertex to draw; the picture is blank";
+}
+
 void drawing_bounds::vertex(double x, double y)
 {
     min_x = vertices == 0 ? x : std::min(min_x, x);
@@ -125,13 +131,12 @@ void drawing_bounds::vertex(double x, double y)
 svg_writer::svg_writer(const drawing_bounds& bounds, const picture_style& style, std::string& out)
     : out_(out)
 {
-    const view box =
-        bounds.whole ? whole_view(bounds, style.pixels) : real_view(bounds, style.pixels);
+    const picture_view box = fit_view(bounds, style.pixels);
     // Widths follow the view, not the drawing's units, so that a line is as
     // thin on a 10-unit drawing as on a 60000-unit one; on a tiny drawing
     // that takes fractions of a unit.
-    const double unit = std::max(box.width, box.height) / static_cast<double>(style.pixels);
-    dot_width_ = 2 * style.line_width * unit;
+    const double width = unit_width(box, style.pixels, style.line_width);
+    dot_width_ = 2 * width;
 
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"";
@@ -149,7 +154,7 @@ svg_writer::svg_writer(const drawing_bounds& bounds, const picture_style& style,
     out_ += "\">\n<g fill=\"none\" stroke=\"";
     out_ += style.colour;
     out_ += "\" stroke-width=\"";
-    append_width(out_, style.line_width * unit);
+    append_width(out_, width);
     out_ += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
 }
 

@@ -1,6 +1,7 @@
 // Drawing strokes as an SVG document, written as they are read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "vertex_file.h"
@@ -28,6 +29,27 @@ public:
     // every vertex file polyxy writes: the view is then in whole units too.
     bool whole = true;
 };
+
+// The part of the drawing that the picture shows, in drawing units with y
+// negated as SVG has it, and the picture's size in pixels: the drawing with a
+// small margin around it, `pixels` on its longest side.
+struct picture_view {
+    double left;
+    double top;
+    double width;
+    double height;
+    std::int64_t pixels_wide;
+    std::int64_t pixels_high;
+};
+
+picture_view fit_view(const drawing_bounds& bounds, long pixels);
+
+// A line's width in drawing units, for lines `line_width` pixels wide on a
+// picture of `pixels` on its longest side.
+double unit_width(const picture_view& view, long pixels, double line_width);
+
+// What xyt2svg says of a vertex file that holds no vertex.
+std::string blank_picture_note(const std::string& vertex_name);
 
 // Writes the SVG document for a drawing whose bounds are known: one polyline
 // a stroke, the y axis pointing up as on a plotter, the view box fitted around
