@@ -170,14 +170,18 @@ function downloadable() {
 
 let zipLink = null;
 
-// Offers the zip the worker made, as a link that is clicked once at once.
-function zipped(message) {
-  all.textContent = 'Download all';
+function dropZipLink() {
   if (zipLink !== null) {
     URL.revokeObjectURL(zipLink.href);
     zipLink.remove();
     zipLink = null;
   }
+}
+
+// Offers the zip the worker made, as a link that is clicked once at once.
+function zipped(message) {
+  all.textContent = 'Download all';
+  dropZipLink();
   if (message.zip === undefined) {
     all.after(element('span', { className: 'failure', textContent: ` Not zipped: ${message.reason}` }));
     return;
@@ -503,11 +507,7 @@ all.addEventListener('click', () => {
 });
 
 clear.addEventListener('click', () => {
-  if (zipLink !== null) {
-    URL.revokeObjectURL(zipLink.href);
-    zipLink.remove();
-    zipLink = null;
-  }
+  dropZipLink();
   for (const drawing of [...drawings.values()]) {
     removeDrawing(drawing);
   }

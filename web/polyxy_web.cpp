@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -203,8 +204,8 @@ int polyxy_web_convert(const char* input_name)
 // Draws drawing `id`'s vertex file as the largest picture that fits in
 // `width` by `height` pixels, moved by the zoom and the shift, into the
 // worker's bitmap, its lines as wide as xyt2svg's at `pixel_ratio` device
-// pixels a pixel; and,
-// when `with_picture`, as xyt2svg draws it by default into the picture sink.
+// pixels a pixel; and, when `with_picture`, as xyt2svg draws it by default
+// into the picture sink.
 // Reads the vertex file twice, or once for a drawing whose bounds are known.
 // Returns 0 when it was drawn, 1 when the vertex file did not read
 // (polyxy_web_bad_line() tells where) or the picture could not be taken.
@@ -245,8 +246,11 @@ int polyxy_web_draw(int id, long width, long height, double pixel_ratio, double 
         written = write_text(out, waiting) && written;
         waiting.clear();
     };
-    xyt2svg::svg_writer writer(counted.bounds, style, waiting);
-    both_sinks sinks(with_picture != 0 ? &writer : nullptr, pixels);
+    std::optional<xyt2svg::svg_writer> writer;
+    if (with_picture != 0) {
+        writer.emplace(counted.bounds, style, waiting);
+    }
+    both_sinks sinks(writer ? &*writer : nullptr, pixels);
     xyt2svg::vertex_reader second(sinks);
     if (!read_all(vertex_file_lines, second, [&] {
             if (waiting.size() >= waiting_limit) {
@@ -257,8 +261,8 @@ int polyxy_web_draw(int id, long width, long height, double pixel_ratio, double 
         return 1;
     }
     pixels.finish();
-    if (with_picture != 0) {
-        writer.finish();
+    if (writer) {
+        writer->finish();
         hand_over();
     }
     return written ? 0 : 1;

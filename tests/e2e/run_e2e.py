@@ -834,7 +834,7 @@ def interrupt_while_reading(command, folder, number, watch, output, fifo=None, e
     through a pipe held open (the named pipe `fifo`, else the standard
     input); once a new file is in one of the folders `watch`, or `output` has
     changed, sends it signal `number`. Returns its status and messages."""
-    data = many_strokes(1000)[0] if fifo else DRAWN.replace(b"\r\n", b"\n")
+    data = many_strokes(1000)[0] if fifo else DRAWN.replace(LINE_END, b"\n")
     before = Path(output).read_bytes() if Path(output).exists() else None
     run = subprocess.Popen(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                            stdin=subprocess.DEVNULL if fifo else subprocess.PIPE, env=env,
@@ -1127,8 +1127,8 @@ def owners_modes_and_hard_links_are_kept(ctx):
         if (messages or (after.st_uid, after.st_gid, after.st_mode, after.st_nlink)
                 != (before.st_uid, before.st_gid, before.st_mode, before.st_nlink)
                 or (before.st_nlink > 1 and after.st_ino != before.st_ino)
-                or got != (content if content is not None else got) or (
-                    content is None and len(polylines(ctx.path(name))) != 1)):
+                or (content is not None and got != content)
+                or (content is None and len(polylines(ctx.path(name))) != 1)):
             raise Failure(f"{shlex.join(command)}: status {status}, messages {messages!r}; "
                           f"{name} was {before}, is {after}")
         if name.startswith("linked") and ctx.path("other-" + name).read_bytes() != got:
